@@ -1,0 +1,305 @@
+// The main window: the clock, the interval alert and the state the other windows share.
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Qt.labs.settings
+
+ApplicationWindow {
+    id: root
+
+    // The settings file as a local path and as the URL the settings elements address.
+    // qmllint disable unqualified
+    readonly property string iniPath: SettingsManager.iniFilePath()
+    // qmllint enable unqualified
+    readonly property string iniFile: "file:///" + iniPath
+    property string time: "12:59:59"
+    property string date: ""
+    property int timerMinutes: 0
+    property bool alertActive: false
+    property bool timerActive: false
+    property bool visualActive: true
+    property bool audioActive: true
+    property bool use24HourClock: false
+    property bool useUtcTime: false
+    property bool autoCloseEnabled: true
+    property int alertwindowPosX: 200
+    property int alertwindowPosY: 200
+    property int alertwindowHighX: 400
+    property int alertwindowVertY: 300
+    property var settingsWindow: null
+
+    // Minute (counted from the epoch) of the previous tick and of the last alert raised, so a
+    // qualifying minute alerts on its first tick only and never twice.
+    property real previousTickMinute: -1
+    property real lastAlertMinute: -1
+
+    // The one place that reads the wall clock.
+    function currentTime(): date {
+        return new Date();
+    }
+
+    function twoDigits(value: int): string {
+        return value < 10 ? "0" + value : "" + value;
+    }
+
+    // Hours, minutes and seconds of an instant on the displayed clock.
+    function clockFields(instant: date, utc: bool): var {
+        if (utc)
+            return {
+                "hours": instant.getUTCHours(),
+                "minutes": instant.getUTCMinutes(),
+                "seconds": instant.getUTCSeconds()
+            };
+        return {
+            "hours": instant.getHours(),
+            "minutes": instant.getMinutes(),
+            "seconds": instant.getSeconds()
+        };
+    }
+
+    function formatTime(hours: int, minutes: int, seconds: int, use24Hour: bool): string {
+        if (use24Hour)
+            return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
+        const suffix = hours >= 12 ? " PM" : " AM";
+        const hour = hours % 12 === 0 ? 12 : hours % 12;
+        return hour + ":" + twoDigits(minutes) + ":" + twoDigits(seconds) + suffix;
+    }
+
+    // The long date in the default locale; in UTC mode the UTC calendar date.
+    function formatDate(instant: date, utc: bool): string {
+        const shown = utc ? new Date(instant.getTime() + instant.getTimezoneOffset() * 60000) : instant;
+        return shown.toLocaleDateString(Qt.locale(), Locale.LongFormat);
+    }
+
+    // Every multiple of the interval qualifies, and minute 0 always; interval 0 leaves only minute 0.
+    function isQualifyingMinute(minutes: int, interval: int): bool {
+        return minutes % interval === 0 || minutes === 0;
+    }
+
+    // Whether the tick at this minute and second raises an alert: the first tick of a qualifying
+    // minute, within its first five seconds, when armed, with no alert window open and no alert
+    // raised for this minute already.
+    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alertedMinute: real, interval: int, armed: bool, alertOpen: bool): bool {
+        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && minute !== alertedMinute;
+    }
+
+    // Milliseconds from this instant to a little after the next whole second.
+    function msUntilNextTick(instant: date): int {
+        return 1000 - instant.getMilliseconds() + 25;
+    }
+
+    function tick(instant: date) {
+        const fields = clockFields(instant, useUtcTime);
+        time = formatTime(fields.hours, fields.minutes, fields.seconds, use24HourClock);
+        date = formatDate(instant, useUtcTime);
+        const minute = Math.floor(instant.getTime() / 60000);
+        const due = alertDue(fields.minutes, fields.seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
+        previousTickMinute = minute;
+        if (due) {
+            lastAlertMinute = minute;
+            raiseAlert();
+        }
+    }
+
+    function createWindow(fileName: string): var {
+        const component = Qt.createComponent(fileName);
+        if (component.status !== Component.Ready)
+            return null;
+        return component.createObject(root);
+    }
+
+    function openAlertWindow() {
+        const window = createWindow("AlertWindow.qml");
+        if (window)
+            window.show();
+    }
+
+    function raiseAlert() {
+        if (audioActive)
+            SettingsManager.playSound(); // qmllint disable unqualified
+        if (visualActive)
+            openAlertWindow();
+    }
+
+    function displayAlertNow() {
+        SettingsManager.playSound(); // qmllint disable unqualified
+        if (!alertActive)
+            openAlertWindow();
+    }
+
+    function openSettings() {
+        if (settingsWindow) {
+            settingsWindow.raise();
+            settingsWindow.requestActivate();
+            return;
+        }
+        const window = createWindow("SettingsWindow.qml");
+        if (!window)
+            return;
+        settingsWindow = window;
+        window.windowClosing.connect(() => root.settingsWindow = null);
+    }
+
+    function onTimerTick() {
+        const now = currentTime();
+        tick(now);
+        timer1.interval = msUntilNextTick(now);
+        timer1.restart();
+    }
+
+    x: 600
+    y: 400
+    width: 400
+    height: 360
+    minimumWidth: layout.implicitWidth
+    minimumHeight: layout.implicitHeight + layout.anchors.topMargin
+    visible: true
+    Component.onCompleted: onTimerTick()
+
+    Settings {
+        property alias mainWindowX: root.x
+        property alias mainWindowY: root.y
+        property alias mainWindowWidth: root.width
+        property alias mainWindowHeight: root.height
+        property alias timerActive: root.timerActive
+        property alias visualActive: root.visualActive
+        property alias audioActive: root.audioActive
+        property alias use24HourClock: root.use24HourClock
+        property alias useUtcTime: root.useUtcTime
+        property alias timerMinutes: root.timerMinutes
+        property alias autoCloseEnabled: root.autoCloseEnabled
+
+        fileName: root.iniPath
+        category: "MainWindow"
+    }
+
+    Settings {
+        property alias alertwindowPosX: root.alertwindowPosX
+        property alias alertwindowPosY: root.alertwindowPosY
+        property alias alertwindowHighX: root.alertwindowHighX
+        property alias alertwindowVertY: root.alertwindowVertY
+
+        fileName: root.iniPath
+        category: "AlertWindow"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop {
+                position: 0.71
+                color: "#000000"
+            }
+            GradientStop {
+                position: 0.95
+                color: "#d3d3d3"
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: layout
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        spacing: 10
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+
+            Label {
+                id: timeLabel
+
+                Layout.fillWidth: true
+                Layout.maximumWidth: root.width
+                text: root.time
+                color: "#fe4b17"
+                font.pixelSize: 60
+                font.bold: true
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 10
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+
+            Label {
+                id: utcIndicator
+
+                text: root.useUtcTime ? "Universal Time" : "Local Time"
+                color: "#fe4b17"
+                font.pixelSize: 25
+                font.bold: true
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+
+            Label {
+                id: dateLabel
+
+                text: root.date
+                color: "yellow"
+                font.pixelSize: 30
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+
+            Button {
+                id: activate
+
+                text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
+                font.pixelSize: 25
+                hoverEnabled: false
+                onClicked: root.timerActive = !root.timerActive
+
+                background: Rectangle {
+                    implicitWidth: 200
+                    implicitHeight: 40
+                    color: root.timerActive ? "#00b200" : "#fe5602"
+                    border.color: "lightgray"
+                    border.width: 5
+                    radius: width / 4
+                }
+            }
+        }
+
+        Item {}
+
+        RowLayout {
+            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+
+            BlueButton {
+                id: menu
+
+                text: "Settings"
+                onClicked: root.openSettings()
+            }
+        }
+
+        Item {}
+
+        RowLayout {
+            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+
+            BlueButton {
+                id: displayAlert
+
+                text: qsTr("Display Alert")
+                onClicked: root.displayAlertNow()
+            }
+        }
+
+        Timer {
+            id: timer1
+
+            interval: 1000
+            onTriggered: root.onTimerTick()
+        }
+    }
+}

@@ -1,0 +1,4 @@
+// Work in progress.
+import QtQuick
+
+Item {}

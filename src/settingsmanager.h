@@ -1,0 +1,58 @@
+// The alert sound and its settings: which sound, how loud, the custom file, and where the settings file lives.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+class SettingsManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(int soundType READ soundType NOTIFY soundTypeChanged)
+
+public:
+    enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
+    Q_ENUM(SoundType)
+
+    explicit SettingsManager(QObject *parent = nullptr);
+    // Uses the given settings file instead of the one next to the executable.
+    SettingsManager(const QString &iniFilePath, QObject *parent);
+
+    int volume() const;
+    void setVolume(int v);
+
+    // The settings file beside the executable while that file (or, before it exists, that
+    // directory) is writable, so portable copies keep their own file; otherwise Selvane.ini in
+    // the per-user configuration directory.
+    static QString chooseIniFilePath(const QString &applicationDir, const QString &userConfigDir);
+    static QString defaultIniFilePath();
+
+    Q_INVOKABLE void saveWavFile(const QString &fileName);
+    Q_INVOKABLE QString loadWavFile();
+    Q_INVOKABLE QString iniFilePath() const;
+    Q_INVOKABLE void playSound();
+    Q_INVOKABLE void stopSound();
+    Q_INVOKABLE void setSoundType(int type);
+    Q_INVOKABLE int soundType() const;
+
+    // The player's current source; for inspection.
+    QMediaPlayer *player() const { return m_player; }
+
+signals:
+    void volumeChanged();
+    void soundTypeChanged();
+
+private:
+    void updatePlayerSource();
+    void writeValue(const QString &key, const QVariant &value) const;
+
+    int m_soundType = 0;
+    int m_volume = 100;
+    QString m_wavFile;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audioOutput = nullptr;
+    QString m_iniFilePath;
+};
