@@ -32,7 +32,7 @@ expect() {
 stat_value() {
   local file=$1 field=$2
   shift 2
-  sox "$file" -n "$@" stat 2>&1 | awk -v f="$field" -F: '$1 ~ "^" f { gsub(/ /, "", $2); print $2; exit }'
+  { sox "$file" -n "$@" stat 2>&1 || true; } | awk -v f="$field" -F: '$1 ~ "^" f { gsub(/ /, "", $2); print $2; exit }'
 }
 
 # check_wav NAME CHANNELS SECONDS
@@ -114,7 +114,7 @@ fi
 png="$root/icons/Tavrel.png"
 if [ -f "$png" ]; then
   label="icons/Tavrel.png"
-  read -r fmt geom depth channels imgtype < <(identify -format '%m %wx%h %z %[channels] %[type]\n' "$png" 2>/dev/null | head -n 1 || true)
+  read -r fmt geom depth channels imgtype < <(identify -format '%m %wx%h %z %[channels] %[type]\n' "$png" 2>/dev/null | head -n 1 || true) || true
   expect "$label" "format" "${fmt:-unreadable}" "PNG"
   expect "$label" "size" "${geom:-unreadable}" "1024x1024"
   expect "$label" "bit depth" "${depth:-unreadable}" "8"
@@ -148,20 +148,24 @@ if [ -f "$ico" ]; then
   expect "$label" "image sizes" "${sizes:-unreadable}" "256x256 128x128 64x64 48x48 32x32 16x16"
   # The icon directory itself, as Windows reads it: ICONDIR (reserved, type 1,
   # count) followed by 16-byte entries whose bit count sits at offset 6.
-  read -r reserved icotype count < <(od -An -tu2 -N6 --endian=little "$ico")
+  read -r _ icotype count < <(od -An -tu2 -N6 --endian=little "$ico") || true
+  case "${count:-}" in '' | *[!0-9]*) count=0 ;; esac
   expect "$label" "directory type" "${icotype:-unreadable}" "1"
   expect "$label" "directory entry count" "${count:-unreadable}" "6"
+  # Only walk the entries of something that looks like an icon directory.
+  [ "${icotype:-}" = "1" ] && [ "$count" -le 64 ] || count=0
   bad_depth=""
-  for ((i = 0; i < ${count:-0}; i++)); do
-    read -r w < <(od -An -tu1 -j$((6 + 16 * i)) -N1 "$ico")
-    read -r bpp < <(od -An -tu2 -j$((6 + 16 * i + 6)) -N2 --endian=little "$ico")
-    [ "$w" -eq 0 ] && w=256
+  for ((i = 0; i < count; i++)); do
+    w="" bpp=""
+    read -r w < <(od -An -tu1 -j$((6 + 16 * i)) -N1 "$ico") || true
+    read -r bpp < <(od -An -tu2 -j$((6 + 16 * i + 6)) -N2 --endian=little "$ico") || true
+    [ "$w" = "0" ] && w=256
     [ "$bpp" = "32" ] || bad_depth+=" ${w}px:${bpp}bit"
   done
-  if [ "${count:-0}" -gt 0 ] && [ -z "$bad_depth" ]; then
+  if [ "$count" -gt 0 ] && [ -z "$bad_depth" ]; then
     pass "$label" "every directory entry is 32-bit"
   else
-    fail "$label" "directory entries not 32-bit:${bad_depth:- none readable}"
+    fail "$label" "directory entries not 32-bit:${bad_depth:- no readable entries}"
   fi
   # Every image needs an alpha channel so the icon is not drawn on a box.
   alphas=$(identify -format '%A\n' "$ico" 2>/dev/null | sort -u | tr '\n' ' ' | sed 's/ $//' || true)

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Lints every QML document of the module; any warning fails.
+# qmllint is run once a file: given all of them at once, Qt 6.4's qmllint crashes.
+set -u
+src=$1 build=$2 qmllint=$3 qtqml=$4
+status=0
+for file in "$src"/qml/*.qml; do
+  out=$("$qmllint" --bare -I "$build" -I "$qtqml" --resource "$build/.rcc/Tavrel_raw_qml_0.qrc" "$file" 2>&1)
+  rc=$?
+  if [ $rc -ne 0 ] || [ -n "$out" ]; then
+    echo "qmllint: $file (exit $rc)"
+    echo "$out"
+    status=1
+  else
+    echo "clean: $(basename "$file")"
+  fi
+done
+exit $status

@@ -1,0 +1,27 @@
+// Runs the QML tests with the clock's module and a sound service of their own.
+#include "settingsmanager.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        // Each test file gets a fresh settings file, so no test sees another's stored values.
+        auto *dir = new QTemporaryDir;
+        connect(engine, &QObject::destroyed, [dir]() { delete dir; });
+        auto *settings = new SettingsManager(dir->filePath(QStringLiteral("Selvane.ini")), engine);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("SettingsManager"), settings);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(lumetra, Setup)
+
+#include "tst_qml.moc"
