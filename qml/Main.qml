@@ -108,10 +108,59 @@ ApplicationWindow {
         return component.createObject(root);
     }
 
-    function openAlertWindow() {
+    // Whether two rectangles share some area.
+    function rectsMeet(a: rect, b: rect): bool {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    }
+
+    // Where to show a window with this stored geometry, given the screens' areas (the primary
+    // screen's first): the stored geometry while it meets one of them; otherwise the stored size,
+    // clamped to the primary screen's area, centred on it. Without screens it is left alone.
+    function placeOnScreens(geometry: rect, areas: var): rect {
+        if (areas.length === 0 || areas.some(area => rectsMeet(geometry, area)))
+            return geometry;
+        const primary = areas[0];
+        const width = Math.min(geometry.width, primary.width);
+        const height = Math.min(geometry.height, primary.height);
+        return Qt.rect(primary.x + Math.floor((primary.width - width) / 2), primary.y + Math.floor((primary.height - height) / 2), width, height);
+    }
+
+    // The area of each screen, from the screens' descriptions, the primary screen's first (as in
+    // Application.screens). A description gives the screen's position and size but only the size
+    // of the whole desktop's available area, so a screen's area is its geometry cut down to that
+    // size (which, with a single screen, leaves out what panels and task bars take).
+    function screenAreas(screens: var): var {
+        const areas = [];
+        for (let i = 0; i < screens.length; ++i) {
+            const screen = screens[i];
+            areas.push(Qt.rect(screen.virtualX, screen.virtualY, Math.min(screen.width, screen.desktopAvailableWidth), Math.min(screen.height, screen.desktopAvailableHeight)));
+        }
+        return areas;
+    }
+
+    // Brings the main window back onto a screen when its restored geometry lies off all of them.
+    function placeMainWindow() {
+        const placed = placeOnScreens(Qt.rect(x, y, width, height), screenAreas(Application.screens));
+        x = placed.x;
+        y = placed.y;
+        width = placed.width;
+        height = placed.height;
+    }
+
+    // Opens an alert window at the stored geometry (brought back onto a screen when it lies off
+    // all of them), unless one is open already. Returns the new window, or null.
+    function openAlertWindow(): var {
+        if (alertActive)
+            return null;
+        const placed = placeOnScreens(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), screenAreas(Application.screens));
+        alertwindowPosX = placed.x;
+        alertwindowPosY = placed.y;
+        alertwindowHighX = placed.width;
+        alertwindowVertY = placed.height;
         const window = createWindow("AlertWindow.qml");
         if (window)
             window.show();
+        return window;
     }
 
     function raiseAlert() {
@@ -154,7 +203,10 @@ ApplicationWindow {
     minimumWidth: layout.implicitWidth
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     visible: true
-    Component.onCompleted: onTimerTick()
+    Component.onCompleted: {
+        placeMainWindow();
+        onTimerTick();
+    }
 
     Settings {
         property alias mainWindowX: root.x
@@ -211,8 +263,7 @@ ApplicationWindow {
             Label {
                 id: timeLabel
 
-                Layout.fillWidth: true
-                Layout.maximumWidth: root.width
+                Layout.maximumWidth: root.width - 20
                 text: root.time
                 color: "#fe4b17"
                 font.pixelSize: 60
@@ -241,9 +292,13 @@ ApplicationWindow {
             Label {
                 id: dateLabel
 
+                // Long dates of some locales are wider than the window: they shrink to fit.
+                Layout.maximumWidth: root.width - 20
                 text: root.date
                 color: "yellow"
                 font.pixelSize: 30
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 10
             }
         }
 

@@ -19,7 +19,7 @@ runtime_packages=(
   fonts-dejavu-core
 )
 test_packages=(
-  qml6-module-qttest xvfb xauth x11-utils xdotool openbox imagemagick
+  qml6-module-qttest bc xvfb xauth x11-utils xdotool openbox imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
 )

@@ -102,6 +102,12 @@ void SettingsManager::playSound()
     if (!m_player)
         return;
     m_player->stop();
+    // A source that has sat loaded and stopped plays late: GStreamer drops as much of the start
+    // as the time it waited (all of it after a few seconds). Loading it afresh makes every alert
+    // start at once, from its beginning.
+    const QUrl source = m_player->source();
+    m_player->setSource(QUrl());
+    m_player->setSource(source);
     m_player->play();
 }
 

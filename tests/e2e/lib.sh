@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Shared helpers of the end-to-end tests: a private copy of the clock with its own settings file,
+# its wall clock moved by libfaketime, recordings of the test sink, and windows found by title.
+# Source it as: source "$(dirname "$0")/lib.sh" "$1"   ($1 is the Tavrel executable).
+# Needs DISPLAY, PULSE_SERVER and TAVREL_TEST_SINK, which scripts/test.sh sets.
+set -euo pipefail
+
+: "${DISPLAY:?the end-to-end tests need an X display (run scripts/test.sh)}"
+: "${PULSE_SERVER:?the end-to-end tests need a PulseAudio server (run scripts/test.sh)}"
+TAVREL_TEST_SINK=${TAVREL_TEST_SINK:-tavrel_null}
+
+E2E_EXE=$(readlink -f "$1")
+E2E_DIR=$(mktemp -d /tmp/tavrel-e2e.XXXXXX)
+E2E_BIN=$E2E_DIR/bin
+INI=$E2E_BIN/Selvane.ini
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(dirname "$E2E_EXE")/e2e-artifacts}
+mkdir -p "$E2E_BIN" "$E2E_ARTIFACTS"
+cp "$E2E_EXE" "$E2E_BIN/Tavrel"
+APP_PID=
+REC_PID=
+REC_FILE=
+REC_START=
+
+FAKETIME_LIB=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$' || true)
+[ -n "$FAKETIME_LIB" ] || { echo "libfaketime is not installed"; exit 1; }
+FAKETIME_FILE=$E2E_DIR/faketime
+echo "+0" > "$FAKETIME_FILE"
+
+e2e_cleanup() {
+  stop_recording
+  stop_clock
+  if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$E2E_DIR"; else echo "kept $E2E_DIR"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$E2E_DIR/app.log" ]; then echo "--- clock's output:" >&2; tail -n 20 "$E2E_DIR/app.log" >&2; fi
+  screenshot "failure-$(basename "$0" .sh)" > /dev/null 2>&1 || true
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+# Real time now, in seconds with nanoseconds.
+now() { date +%s.%N; }
+
+# write_ini < text: the settings file next to the private executable.
+write_ini() { cat > "$INI"; }
+
+# ini_get GROUP KEY: the value as stored in the settings file, empty when absent.
+ini_get() {
+  [ -f "$INI" ] || return 0
+  awk -v group="[$1]" -v key="$2" '
+    /^\[/ { in_group = ($0 == group); next }
+    in_group { i = index($0, "="); if (i && substr($0, 1, i - 1) == key) { print substr($0, i + 1); exit } }
+  ' "$INI"
+}
+
+# set_clock "YYYY-MM-DD hh:mm:ss[.fff]": from now on the clock's wall time runs from that instant
+# (also while it runs; monotonic time is never faked, so timers and playback are undisturbed).
+set_clock() {
+  local target
+  target=$(date -d "$1" +%s.%N)
+  echo "+$(echo "$target - $(now)" | bc)" | sed 's/^+-/-/' > "$FAKETIME_FILE.new"
+  mv "$FAKETIME_FILE.new" "$FAKETIME_FILE"
+}
+
+# fake_epoch "YYYY-MM-DD hh:mm:ss": the instant as seconds since the epoch (in the test's TZ).
+fake_epoch() { date -d "$1" +%s; }
+
+# start_clock [arguments...]: starts the private clock under libfaketime; output goes to app.log.
+start_clock() {
+  LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$FAKETIME_FILE FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BIN/Tavrel" "$@" >> "$E2E_DIR/app.log" 2>&1 &
+  APP_PID=$!
+  wait_window_pid "$APP_PID" 15 > /dev/null || fail "the clock's window did not appear"
+}
+
+# stop_clock: ends the clock the way a session logout does and waits for it.
+stop_clock() {
+  [ -n "$APP_PID" ] || return 0
+  kill -TERM "$APP_PID" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=
+}
+
+# close_main_window: closes the clock's main window through the window manager (the clock then
+# quits on its own, as when the user closes it) and waits for the process to end.
+close_main_window() {
+  local win
+  win=$(xdotool search --pid "$APP_PID" --name '' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && xdotool windowclose "$win" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=
+}
+
+# wait_window_pid PID SECONDS: prints the id of a mapped window of the process.
+wait_window_pid() {
+  local end=$(($(date +%s) + $2)) ids
+  while [ "$(date +%s)" -lt "$end" ]; do
+    ids=$(xdotool search --onlyvisible --pid "$1" --name '' 2>/dev/null || true)
+    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# find_window TITLE: ids of the visible windows with exactly that title.
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+
+# wait_window TITLE SECONDS: prints the id once such a window is visible; fails the wait otherwise.
+wait_window() {
+  local end=$(($(date +%s) + $2)) ids
+  while [ "$(date +%s)" -lt "$end" ]; do
+    ids=$(find_window "$1")
+    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_window_gone TITLE SECONDS
+wait_window_gone() {
+  local end=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    [ -z "$(find_window "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# click_window ID X Y: a left click at that point of the window.
+click_window() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# start_recording: records the test sink's monitor to rec.wav; REC_START is when it began.
+start_recording() {
+  REC_FILE=$E2E_DIR/rec-$(date +%s%N).wav
+  parecord --latency-msec=20 --device="$TAVREL_TEST_SINK.monitor" --file-format=wav \
+    --rate=44100 --channels=1 "$REC_FILE" &
+  REC_PID=$!
+  REC_START=$(now)
+  sleep 0.3
+}
+
+# stop_recording: ends the recording; REC_FILE stays.
+stop_recording() {
+  [ -n "$REC_PID" ] || return 0
+  kill -INT "$REC_PID" 2>/dev/null || true
+  wait "$REC_PID" 2>/dev/null || true
+  REC_PID=
+}
+
+# rms_between FROM TO: RMS amplitude of the recording between two offsets (seconds from its start).
+rms_between() {
+  sox "$REC_FILE" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
+}
+
+# onset_after FROM: seconds from the recording's start to the first 10 ms block after FROM that
+# is clearly not silent; empty when there is none.
+onset_after() {
+  sox "$REC_FILE" -t raw -e signed -b 16 -c 1 -r 44100 - trim "$1" 2>/dev/null |
+    od -An -v -td2 -w882 |
+    awk -v from="$1" '{ s = 0; for (i = 1; i <= NF; i++) s += $i * $i;
+                        if (NF && sqrt(s / NF) > 300) { printf "%.3f\n", from + (NR - 1) * 0.01; exit } }'
+}
+
+# is_silent FROM TO / is_sounding FROM TO
+is_silent() { awk -v r="$(rms_between "$1" "$2")" 'BEGIN { exit !(r < 0.003) }'; }
+is_sounding() { awk -v r="$(rms_between "$1" "$2")" 'BEGIN { exit !(r > 0.01) }'; }
+
+# rec_offset REAL_EPOCH: the recording offset of a real instant.
+rec_offset() { echo "$1 - $REC_START" | bc; }
+
+# screenshot NAME: saves the screen to the artifacts directory and prints the path.
+screenshot() {
+  local file=$E2E_ARTIFACTS/$1.png
+  import -window root "$file"
+  echo "$file"
+}

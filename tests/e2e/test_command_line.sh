@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The command line: help, an unknown option, the locale option, and a main window that cannot load.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# --help prints the parser's help with the locale option and exits without a window.
+out=$("$E2E_BIN/Tavrel" --help 2>&1) || fail "--help exited with $?"
+grep -q -- "--locale <locale>" <<< "$out" || fail "help does not list --locale <locale>: $out"
+grep -q "Locale to be used in the user interface" <<< "$out" || fail "help lacks the option's description"
+grep -q -- "--help" <<< "$out" || fail "help does not list --help"
+pass "--help lists the locale option and exits 0"
+
+# An unknown option: the parser's error, a failing exit code, no window.
+set +e
+out=$("$E2E_BIN/Tavrel" --bogus 2>&1)
+rc=$?
+set -e
+[ $rc -ne 0 ] || fail "an unknown option exited 0"
+grep -q "Unknown option 'bogus'" <<< "$out" || fail "no parser error for an unknown option: $out"
+pass "--bogus is refused with \"$(head -n 1 <<< "$out")\" (exit $rc)"
+
+# --locale de_DE: one log line, and the date in German on screen.
+ocr_screen() {
+  local shot
+  shot=$(screenshot "$1")
+  convert "$shot" -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
+  tesseract "$E2E_DIR/ocr.png" - -l "$2" 2> /dev/null
+}
+write_ini << 'INI'
+[MainWindow]
+mainWindowX=100
+mainWindowY=100
+INI
+set_clock "2026-12-18 10:00:10"
+start_clock --locale de_DE
+sleep 1.5
+text=$(ocr_screen locale-de deu)
+stop_clock
+[ "$(grep -c 'Setting locale to "de_DE"' "$E2E_DIR/app.log")" -eq 1 ] ||
+  fail "expected one 'Setting locale to \"de_DE\"' line, log: $(cat "$E2E_DIR/app.log")"
+grep -q "Freitag, 18. Dezember 2026" <<< "$text" || fail "no German long date on screen: $text"
+pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\""
+
+: > "$E2E_DIR/app.log"
+LANG=C.UTF-8 LC_ALL=C.UTF-8 start_clock
+sleep 1.5
+text=$(ocr_screen locale-default eng)
+stop_clock
+grep -q "Setting locale" "$E2E_DIR/app.log" && fail "logged a locale without the option"
+grep -qE "Friday, (18 December|December 18,) 2026" <<< "$text" || fail "no English long date on screen: $text"
+pass "without the option nothing is logged and the date is in the system locale"
+
+# A main window that cannot be created ends the run with exit code -1. A QtQuick.Layouts module
+# found first on the import path, whose ColumnLayout is not valid QML, makes the window fail.
+mkdir -p "$E2E_DIR/imports/QtQuick/Layouts"
+printf 'module QtQuick.Layouts\nColumnLayout 6.0 Broken.qml\nRowLayout 6.0 Broken.qml\n' \
+  > "$E2E_DIR/imports/QtQuick/Layouts/qmldir"
+echo "this is not QML {" > "$E2E_DIR/imports/QtQuick/Layouts/Broken.qml"
+set +e
+QML_IMPORT_PATH=$E2E_DIR/imports timeout 20 "$E2E_BIN/Tavrel" > "$E2E_DIR/broken.log" 2>&1
+rc=$?
+set -e
+[ $rc -eq 255 ] || fail "a main window that fails to load exited with $rc, not -1: $(cat "$E2E_DIR/broken.log")"
+pass "a main window that fails to load exits with -1"

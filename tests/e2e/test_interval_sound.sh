@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# An armed interval plays the alert sound at the qualifying minute, and nothing when audio is off.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# boundary_onset INI_AUDIO: starts the clock 4 s before 10:15:00 with interval 15 and prints the
+# sound's onset relative to the minute (empty when nothing sounds), checking the silence before.
+run_to_quarter() {
+  write_ini << INI
+[Sound]
+Type=0
+[MainWindow]
+timerActive=true
+timerMinutes=15
+audioActive=$1
+visualActive=false
+INI
+  start_recording
+  set_clock "2026-12-18 10:14:56"
+  local boundary_real
+  boundary_real=$(echo "$(now) + 4" | bc)
+  start_clock
+  sleep 6.5
+  stop_clock
+  stop_recording
+  local boundary
+  boundary=$(rec_offset "$boundary_real")
+  is_silent 0.2 "$(echo "$boundary - 0.3" | bc)" || fail "sound before the minute (audio $1)"
+  local onset
+  onset=$(onset_after "$(echo "$boundary - 0.3" | bc)")
+  [ -n "$onset" ] && echo "$onset - $boundary" | bc || true
+}
+
+delay=$(run_to_quarter true)
+[ -n "$delay" ] || fail "no bell recorded at 10:15:00"
+awk -v d="$delay" 'BEGIN { exit !(d > -0.2 && d < 1.0) }' || fail "the bell started ${delay}s after the minute"
+pass "the bell sounds at 10:15:00 (onset ${delay}s after the minute)"
+
+delay=$(run_to_quarter false)
+[ -z "$delay" ] || fail "a sound was recorded with audio off (onset ${delay}s)"
+pass "with audio off the minute passes in silence"
