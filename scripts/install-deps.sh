@@ -18,16 +18,18 @@ runtime_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   fonts-dejavu-core
 )
+headless_packages=(xvfb xauth x11-utils xdotool imagemagick)
 test_packages=(
-  qml6-module-qttest bc xvfb xauth x11-utils xdotool openbox imagemagick
+  qml6-module-qttest bc openbox tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
 )
 
 want=("${build_packages[@]}" "${runtime_packages[@]}")
-if [ "${1:-}" = "--test" ]; then
-  want+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+  --test) want+=("${headless_packages[@]}" "${test_packages[@]}") ;;
+  --headless) want+=("${headless_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

@@ -20,8 +20,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     const QCommandLineOption localeOption(QStringLiteral("locale"),
-                                          QStringLiteral("Locale to be used in the user interface"),
-                                          QStringLiteral("locale"));
+        QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"));
     parser.addOption(localeOption);
     parser.addHelpOption();
     parser.process(app);
@@ -36,8 +35,8 @@ int main(int argc, char *argv[])
     SettingsManager settingsManager;
     engine.rootContext()->setContextProperty(QStringLiteral("SettingsManager"), &settingsManager);
     QObject::connect(
-            &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-            []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine.loadFromModule("ovrin.lumetra", "Main");
 #else

@@ -1,4 +1,5 @@
-// The alert sound and its settings: which sound, how loud, the custom file, and where the settings file lives.
+// The alert sound and its settings: which sound, how loud, the custom file, and where the settings
+// file lives.
 #include "settingsmanager.h"
 
 #include <QAudioOutput>
@@ -28,10 +29,13 @@ bool canWriteSettingsFile(const QString &filePath)
 
 } // namespace
 
-SettingsManager::SettingsManager(QObject *parent) : SettingsManager(defaultIniFilePath(), parent) { }
+SettingsManager::SettingsManager(QObject *parent)
+    : SettingsManager(defaultIniFilePath(), parent)
+{ }
 
 SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
-    : QObject(parent), m_iniFilePath(iniFilePath)
+    : QObject(parent)
+    , m_iniFilePath(iniFilePath)
 {
     {
         const QSettings settings(m_iniFilePath, QSettings::IniFormat);
@@ -47,8 +51,8 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     updatePlayerSource();
 }
 
-QString SettingsManager::chooseIniFilePath(const QString &applicationDir,
-                                           const QString &userConfigDir)
+QString SettingsManager::chooseIniFilePath(
+    const QString &applicationDir, const QString &userConfigDir)
 {
     const QString besideExecutable = applicationDir + QLatin1Char('/') + iniFileName;
     if (canWriteSettingsFile(besideExecutable))
@@ -60,7 +64,7 @@ QString SettingsManager::chooseIniFilePath(const QString &applicationDir,
 QString SettingsManager::defaultIniFilePath()
 {
     return chooseIniFilePath(QCoreApplication::applicationDirPath(),
-                             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 int SettingsManager::volume() const

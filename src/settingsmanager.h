@@ -1,4 +1,5 @@
-// The alert sound and its settings: which sound, how loud, the custom file, and where the settings file lives.
+// The alert sound and its settings: which sound, how loud, the custom file, and where the settings
+// file lives.
 #pragma once
 
 #include <QObject>

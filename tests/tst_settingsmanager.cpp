@@ -181,14 +181,14 @@ void TestSettingsManager::saveWavFileRules()
     manager.saveWavFile(QStringLiteral("file:///tmp/A.wav"));
     QCOMPARE(manager.loadWavFile(), QStringLiteral("file:///tmp/A.wav"));
     QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value("Sound/WavFile").toString(),
-             QStringLiteral("file:///tmp/A.wav"));
+        QStringLiteral("file:///tmp/A.wav"));
     QCOMPARE(manager.player()->source(), bellUrl);
     QCOMPARE(spy.count(), 0);
 
     // The comparison is case-sensitive.
     manager.saveWavFile(QStringLiteral("file:///tmp/a.wav"));
     QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value("Sound/WavFile").toString(),
-             QStringLiteral("file:///tmp/a.wav"));
+        QStringLiteral("file:///tmp/a.wav"));
 }
 
 void TestSettingsManager::fourSlashUrlNamesTheSameFile()
@@ -255,7 +255,8 @@ void TestSettingsManager::iniFileLocation()
 
     const QString userDir = m_dir->filePath("config/Tavrel/Tavrel");
     const QString chosen = SettingsManager::chooseIniFilePath(appDir, userDir);
-    QFile::setPermissions(m_dir->filePath("bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_dir->filePath("bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(chosen, besideExecutable ? appDir + "/Selvane.ini" : userDir + "/Selvane.ini");
     if (!besideExecutable) {
@@ -274,9 +275,8 @@ void TestSettingsManager::playSoundRestartsFromTheBeginning()
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 600, 5000);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     manager.playSound();
-    QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState
-                                     && player->position() < 400,
-                             2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        player->playbackState() == QMediaPlayer::PlayingState && player->position() < 400, 2000);
     manager.stopSound();
     QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
 }

@@ -90,7 +90,7 @@ stop_clock() {
 # quits on its own, as when the user closes it) and waits for the process to end.
 close_main_window() {
   local win
-  win=$(xdotool search --pid "$APP_PID" --name '' 2>/dev/null | head -n 1 || true)
+  win=$(xdotool search --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && xdotool windowclose "$win" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed"
@@ -98,11 +98,11 @@ close_main_window() {
   APP_PID=
 }
 
-# wait_window_pid PID SECONDS: prints the id of a mapped window of the process.
+# wait_window_pid PID SECONDS: prints the id of the process's main window once it is mapped.
 wait_window_pid() {
   local end=$(($(date +%s) + $2)) ids
   while [ "$(date +%s)" -lt "$end" ]; do
-    ids=$(xdotool search --onlyvisible --pid "$1" --name '' 2>/dev/null || true)
+    ids=$(xdotool search --onlyvisible --pid "$1" --name '^Tavrel$' 2>/dev/null || true)
     [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
     sleep 0.1
   done
