@@ -20,7 +20,7 @@ runtime_packages=(
 )
 headless_packages=(xvfb xauth x11-utils xdotool imagemagick)
 test_packages=(
-  qml6-module-qttest bc openbox tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
+  qml6-module-qttest bc openbox wmctrl tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
 )

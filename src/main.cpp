@@ -10,6 +10,8 @@
 #include <QQmlContext>
 #include <QUrl>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -31,9 +33,13 @@ int main(int argc, char *argv[])
         QLocale::setDefault(locale);
     }
 
+    // Declared before the engine so that it outlives it: the engine's bindings read it until the
+    // engine is gone.
+    std::unique_ptr<SettingsManager> settingsManager;
     QQmlApplicationEngine engine;
-    SettingsManager settingsManager;
-    engine.rootContext()->setContextProperty(QStringLiteral("SettingsManager"), &settingsManager);
+    settingsManager = std::make_unique<SettingsManager>();
+    engine.rootContext()->setContextProperty(
+        QStringLiteral("SettingsManager"), settingsManager.get());
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);

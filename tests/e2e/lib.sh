@@ -90,10 +90,10 @@ stop_clock() {
 # quits on its own, as when the user closes it) and waits for the process to end.
 close_main_window() {
   local win
-  win=$(xdotool search --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && xdotool windowclose "$win" 2>/dev/null || true
+  win=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && wmctrl -i -c "$win" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed"
+  kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed ($win; $(wmctrl -l))"
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=
 }
@@ -138,22 +138,26 @@ click_window() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# start_recording: records the test sink's monitor to rec.wav; REC_START is when it began.
+# start_recording: records the test sink's monitor to a new REC_FILE.
 start_recording() {
   REC_FILE=$E2E_DIR/rec-$(date +%s%N).wav
   parecord --latency-msec=20 --device="$TAVREL_TEST_SINK.monitor" --file-format=wav \
     --rate=44100 --channels=1 "$REC_FILE" &
   REC_PID=$!
-  REC_START=$(now)
   sleep 0.3
 }
 
-# stop_recording: ends the recording; REC_FILE stays.
+# stop_recording: ends the recording; REC_FILE stays. A new stream may take a moment to deliver
+# its first samples, but the last ones arrive at once, so REC_START, the real instant of the
+# file's first sample, is reckoned back from the end.
 stop_recording() {
   [ -n "$REC_PID" ] || return 0
+  local stopped
+  stopped=$(now)
   kill -INT "$REC_PID" 2>/dev/null || true
   wait "$REC_PID" 2>/dev/null || true
   REC_PID=
+  REC_START=$(echo "$stopped - $(soxi -D "$REC_FILE")" | bc)
 }
 
 # rms_between FROM TO: RMS amplitude of the recording between two offsets (seconds from its start).
@@ -164,10 +168,11 @@ rms_between() {
 # onset_after FROM: seconds from the recording's start to the first 10 ms block after FROM that
 # is clearly not silent; empty when there is none.
 onset_after() {
-  sox "$REC_FILE" -t raw -e signed -b 16 -c 1 -r 44100 - trim "$1" 2>/dev/null |
-    od -An -v -td2 -w882 |
-    awk -v from="$1" '{ s = 0; for (i = 1; i <= NF; i++) s += $i * $i;
-                        if (NF && sqrt(s / NF) > 300) { printf "%.3f\n", from + (NR - 1) * 0.01; exit } }'
+  { sox "$REC_FILE" -t raw -e signed -b 16 -c 1 -r 44100 - trim "$1" 2>/dev/null |
+      od -An -v -td2 -w882 |
+      awk -v from="$1" '{ s = 0; for (i = 1; i <= NF; i++) s += $i * $i;
+                          if (NF && sqrt(s / NF) > 300) { printf "%.3f\n", from + (NR - 1) * 0.01; exit } }'
+  } || true
 }
 
 # is_silent FROM TO / is_sounding FROM TO

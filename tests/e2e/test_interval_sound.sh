@@ -38,3 +38,22 @@ pass "the bell sounds at 10:15:00 (onset ${delay}s after the minute)"
 delay=$(run_to_quarter false)
 [ -z "$delay" ] || fail "a sound was recorded with audio off (onset ${delay}s)"
 pass "with audio off the minute passes in silence"
+
+# "Display Alert" plays the sound even with audio off.
+write_ini << 'INI'
+[MainWindow]
+audioActive=false
+visualActive=false
+INI
+set_clock "2026-12-18 10:20:10"
+start_clock
+start_recording
+win=$(wait_window_pid "$APP_PID" 5)
+clicked=$(now)
+click_window "$win" 200 300 # "Display Alert"
+sleep 2
+stop_recording
+stop_clock
+onset=$(onset_after "$(rec_offset "$clicked")")
+[ -n "$onset" ] || fail "\"Display Alert\" played nothing with audio off"
+pass "\"Display Alert\" plays with audio off (onset $(echo "$onset - $(rec_offset "$clicked")" | bc)s after the click)"
