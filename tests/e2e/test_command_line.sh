@@ -2,6 +2,12 @@
 # The command line: help, an unknown option, the locale option, and a main window that cannot load.
 source "$(dirname "$0")/lib.sh" "$1"
 
+# The module's registration function is exported from the executable.
+exports=$(nm -DC --defined-only "$E2E_EXE")
+grep -q ' T qml_register_types_ovrin_lumetra()$' <<< "$exports" ||
+  fail "qml_register_types_ovrin_lumetra is not exported"
+pass "the executable exports qml_register_types_ovrin_lumetra"
+
 # --help prints the parser's help with the locale option and exits without a window.
 out=$("$E2E_BIN/Tavrel" --help 2>&1) || fail "--help exited with $?"
 grep -q -- "--locale <locale>" <<< "$out" || fail "help does not list --locale <locale>: $out"
@@ -34,11 +40,13 @@ set_clock "2026-12-18 10:00:10"
 start_clock --locale de_DE
 sleep 1.5
 text=$(ocr_screen locale-de deu)
+icon=$(xprop -id "$(wait_window_pid "$APP_PID" 5)" _NET_WM_ICON | head -c 200)
+grep -q "_NET_WM_ICON(CARDINAL)" <<< "$icon" || fail "the main window has no icon: $icon"
 stop_clock
 [ "$(grep -c 'Setting locale to "de_DE"' "$E2E_DIR/app.log")" -eq 1 ] ||
   fail "expected one 'Setting locale to \"de_DE\"' line, log: $(cat "$E2E_DIR/app.log")"
 grep -q "Freitag, 18. Dezember 2026" <<< "$text" || fail "no German long date on screen: $text"
-pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\""
+pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\"; the window has the icon"
 
 : > "$E2E_DIR/app.log"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 start_clock
