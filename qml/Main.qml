@@ -65,9 +65,10 @@ ApplicationWindow {
         return hour + ":" + twoDigits(minutes) + ":" + twoDigits(seconds) + suffix;
     }
 
-    // The long date in the default locale; in UTC mode the UTC calendar date.
+    // The long date in the default locale; in UTC mode the UTC calendar date, rendered as local
+    // noon of that day, so a zone's daylight-saving change near midnight cannot shift it.
     function formatDate(instant: date, utc: bool): string {
-        const shown = utc ? new Date(instant.getTime() + instant.getTimezoneOffset() * 60000) : instant;
+        const shown = utc ? new Date(instant.getUTCFullYear(), instant.getUTCMonth(), instant.getUTCDate(), 12) : instant;
         return shown.toLocaleDateString(Qt.locale(), Locale.LongFormat);
     }
 
