@@ -1,4 +1,358 @@
-// Work in progress.
+// The settings window: alert sound and volume, the alert switches, clock options and interval.
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Qt.labs.settings
 
-Item {}
+ApplicationWindow {
+    id: menuWindow
+
+    property string selectedFile: ""
+
+    signal windowClosing
+
+    // The file label: the custom file (or a hint that none is chosen) while the custom sound is
+    // selected, a single space otherwise.
+    function fileLabelText(soundType: int, file: string): string {
+        if (soundType !== 3)
+            return " ";
+        return file.length > 0 ? file : "No file selected";
+    }
+
+    // Interval cycle 1, 5, 10, 15, 20, 30; any other value starts it again at 1.
+    function nextInterval(minutes: int): int {
+        switch (minutes) {
+        case 1:
+            return 5;
+        case 5:
+            return 10;
+        case 10:
+            return 15;
+        case 15:
+            return 20;
+        case 20:
+            return 30;
+        default:
+            return 1;
+        }
+    }
+
+    function showToggle(button: ToggleButton, state: bool, onColor: color, offColor: color) {
+        button.buttonState = state;
+        button.buttonColor = state ? onColor : offColor;
+    }
+
+    // Flips a toggle's state and colour and returns the new state.
+    function flipToggle(button: ToggleButton, onColor: color, offColor: color): bool {
+        showToggle(button, !button.buttonState, onColor, offColor);
+        return button.buttonState;
+    }
+
+    // Where the platform has no native file dialog, Qt Quick's own opens as a popup in this
+    // window's overlay, and at 400 x 360 its rows overlap. A popup that appears there on open()
+    // is that dialog: it moves to a window of its own, sized for it, and opens there from then
+    // on. A native dialog stays a child of this window.
+    function openFileDialog() {
+        if (fileDialog.parentWindow === fileDialogWindow) {
+            fileDialogWindow.show();
+            fileDialog.open();
+            return;
+        }
+        const overlay = Overlay.overlay;
+        const popups = Array.from(overlay.children);
+        fileDialog.open();
+        if (Array.from(overlay.children).some(item => !popups.includes(item))) {
+            fileDialog.close();
+            fileDialog.parentWindow = fileDialogWindow;
+            fileDialogWindow.show();
+            fileDialog.open();
+        }
+    }
+
+    // The functions below reach the sound service and the main window (`root`), both from the
+    // context this window is created in.
+    // qmllint disable unqualified
+
+    // The custom sound is selected first, so it stays selected whether or not a file is chosen.
+    function chooseSound(index: int) {
+        SettingsManager.setSoundType(index);
+        if (index === 3)
+            openFileDialog();
+    }
+
+    function testSound() {
+        SettingsManager.playSound();
+        previewTimer.restart();
+    }
+
+    // The file dialog's choice. On Qt 6.4 the dialog's selectedFile is only reliable inside its
+    // accepted handler, so the handler passes it in.
+    function acceptFile(fileUrl: url) {
+        selectedFile = String(fileUrl);
+        SettingsManager.saveWavFile(selectedFile);
+        SettingsManager.setSoundType(3);
+        SettingsManager.playSound();
+        previewTimer.restart();
+        fileDialog.close();
+    }
+
+    // The volume is a whole percentage; the fractional part is dropped.
+    function setVolume(value: real) {
+        SettingsManager.volume = Math.trunc(value);
+    }
+
+    function stopPreview() {
+        SettingsManager.stopSound();
+    }
+
+    function windowHidden() {
+        SettingsManager.stopSound();
+        windowClosing();
+        destroy();
+    }
+
+    // The toggles show the switches the program acts on, whatever group "Buttons" held.
+    function showMainWindowSwitches() {
+        showToggle(toggleVisual, root.visualActive, "#4490ed", "yellow");
+        showToggle(toggleAudio, root.audioActive, "#4490ed", "yellow");
+        showToggle(clockFormatButton, root.use24HourClock, "yellow", "#4490ed");
+        showToggle(utcSwitch, root.useUtcTime, "yellow", "#4490ed");
+        showToggle(manualSwitch, !root.autoCloseEnabled, "yellow", "#4490ed");
+    }
+
+    function windowOpened() {
+        selectedFile = SettingsManager.loadWavFile();
+        showMainWindowSwitches();
+    }
+
+    function toggleVisualAlert() {
+        root.visualActive = flipToggle(toggleVisual, "#4490ed", "yellow");
+    }
+
+    function toggleAudioAlert() {
+        root.audioActive = flipToggle(toggleAudio, "#4490ed", "yellow");
+    }
+
+    function toggleClockFormat() {
+        root.use24HourClock = flipToggle(clockFormatButton, "yellow", "#4490ed");
+    }
+
+    function toggleUtc() {
+        root.useUtcTime = flipToggle(utcSwitch, "yellow", "#4490ed");
+    }
+
+    function toggleAutoClose() {
+        root.autoCloseEnabled = !root.autoCloseEnabled;
+        flipToggle(manualSwitch, "yellow", "#4490ed");
+    }
+
+    function stepInterval() {
+        root.timerMinutes = nextInterval(root.timerMinutes);
+    }
+
+    // qmllint enable unqualified
+    x: root.x + 150 // qmllint disable unqualified
+    y: root.y + 150 // qmllint disable unqualified
+    width: 400
+    height: 360
+    color: "#DBC1C5"
+    title: qsTr("Settings Menu")
+    visible: true
+    onVisibleChanged: {
+        if (!visible)
+            windowHidden();
+    }
+    Component.onCompleted: windowOpened()
+
+    Settings {
+        property alias toggleVisualactivateColor: toggleVisual.buttonColor
+        property alias toggleVisualactivateState: toggleVisual.buttonState
+        property alias toggleAudioactivateColor: toggleAudio.buttonColor
+        property alias toggleAudioactivateState: toggleAudio.buttonState
+        property alias clockformatButtonColor: clockFormatButton.buttonColor
+        property alias clockformatButtonState: clockFormatButton.buttonState
+        property alias utcSwitchButtonColor: utcSwitch.buttonColor
+        property alias utcSwitchButtonState: utcSwitch.buttonState
+        property alias manualSwitchButtonState: manualSwitch.buttonState
+        property alias manualSwitchButtonColor: manualSwitch.buttonColor
+
+        fileName: root.iniPath // qmllint disable unqualified
+        category: "Buttons"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 5
+
+        Item {}
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignBottom
+            spacing: 40
+
+            StyledComboBox {
+                id: soundCombo
+
+                objectName: "soundCombo"
+                model: ["Bell", "Chime", "Ping", "Custom WAV..."]
+                toolTipText: "  Select the sound for the audio alert  "
+                onActivated: index => menuWindow.chooseSound(index)
+            }
+
+            ToggleButton {
+                id: testSoundButton
+
+                objectName: "testSoundButton"
+                text: "Test Sound"
+                toolTipText: "  Preview the current sound selection "
+                onClicked: menuWindow.testSound()
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+
+            Label {
+                id: fileNameLabel
+
+                objectName: "fileNameLabel"
+                Layout.maximumWidth: menuWindow.width - 20
+                text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
+                elide: Text.ElideMiddle
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            spacing: 5
+
+            RowLayout {
+                Slider {
+                    id: volumeSlider
+
+                    objectName: "volumeSlider"
+                    from: 0
+                    to: 100
+                    stepSize: 1
+                    value: SettingsManager.volume // qmllint disable unqualified
+                    onValueChanged: menuWindow.setVolume(value)
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+
+                Label {
+                    text: "Audio Volume Control"
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            spacing: 50
+
+            ToggleButton {
+                id: toggleVisual
+
+                objectName: "toggleVisual"
+                text: buttonState ? "Visual Active" : "Visual Muted"
+                toolTipText: "  Turn on/off the visual indicator  "
+                onClicked: menuWindow.toggleVisualAlert()
+            }
+
+            ToggleButton {
+                id: toggleAudio
+
+                objectName: "toggleAudio"
+                text: buttonState ? "Audio Active" : "Audio Muted"
+                toolTipText: "Turn on/off the audible indicator"
+                onClicked: menuWindow.toggleAudioAlert()
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            spacing: 50
+
+            ToggleButton {
+                id: clockFormatButton
+
+                objectName: "clockFormatButton"
+                text: buttonState ? "24 Hour Format" : "12 Hour Format"
+                toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
+                onClicked: menuWindow.toggleClockFormat()
+            }
+
+            ToggleButton {
+                id: utcSwitch
+
+                objectName: "utcSwitch"
+                text: buttonState ? "UTC" : "Local Time"
+                toolTipText: "  Toggle between local and UTC time  "
+                onClicked: menuWindow.toggleUtc()
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            spacing: 50
+
+            ToggleButton {
+                id: intervalButton
+
+                objectName: "intervalButton"
+                text: "Interval: " + root.timerMinutes + " Min" // qmllint disable unqualified
+                toolTipText: "  Select the time between alerts  "
+                onClicked: menuWindow.stepInterval()
+            }
+
+            ToggleButton {
+                id: manualSwitch
+
+                objectName: "manualSwitch"
+                text: buttonState ? "Manual" : "Auto"
+                toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
+                onClicked: menuWindow.toggleAutoClose()
+            }
+        }
+    }
+
+    Timer {
+        id: previewTimer
+
+        objectName: "previewTimer"
+        interval: 10000
+        onTriggered: menuWindow.stopPreview()
+    }
+
+    FileDialog {
+        id: fileDialog
+
+        objectName: "fileDialog"
+        title: "Select a WAV File"
+        nameFilters: ["WAV files (*.wav)", "All files (*)"]
+        onAccepted: menuWindow.acceptFile(selectedFile)
+        onVisibleChanged: {
+            if (!visible)
+                fileDialogWindow.hide();
+        }
+    }
+
+    Window {
+        id: fileDialogWindow
+
+        objectName: "fileDialogWindow"
+        x: menuWindow.x + (menuWindow.width - width) / 2
+        y: menuWindow.y + (menuWindow.height - height) / 2
+        width: 640
+        height: 460
+        minimumWidth: 480
+        minimumHeight: 360
+        title: fileDialog.title
+        transientParent: menuWindow
+        modality: Qt.WindowModal
+        onClosing: fileDialog.reject()
+    }
+}

@@ -1,4 +1,78 @@
-// Work in progress.
+// The drop-down in the style of the toggle buttons; it opens on the stored alert sound.
 import QtQuick
+import QtQuick.Controls
 
-Item {}
+ComboBox {
+    id: control
+
+    property string toolTipText: ""
+
+    implicitWidth: 150
+    implicitHeight: 30
+    hoverEnabled: true
+    // Starts on the stored sound once; later changes of the sound type leave it alone.
+    Component.onCompleted: currentIndex = SettingsManager.soundType // qmllint disable unqualified
+
+    contentItem: Text {
+        leftPadding: 12
+        rightPadding: control.indicator.width + 12
+        text: control.displayText
+        font: control.font
+        color: "black"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    indicator: Canvas {
+        x: control.width - width - 12
+        y: (control.height - height) / 2
+        width: 10
+        height: 6
+        contextType: "2d"
+
+        onPaint: {
+            const context = getContext("2d");
+            context.clearRect(0, 0, width, height);
+            context.beginPath();
+            context.moveTo(0, 0);
+            context.lineTo(width, 0);
+            context.lineTo(width / 2, height);
+            context.closePath();
+            context.fillStyle = "black";
+            context.fill();
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 150
+        implicitHeight: 30
+        color: control.hovered ? "#66a8ff" : "#4490ed"
+        border.width: 5
+        border.color: control.hovered ? "lightyellow" : "darkgray"
+        radius: width / 4
+
+        Behavior on color {
+            objectName: "colorBehavior"
+
+            ColorAnimation {
+                duration: 150
+            }
+        }
+    }
+
+    // Hidden while the list is open, which it would otherwise cover.
+    ToolTip {
+        objectName: "toolTip"
+        visible: control.hovered && !control.popup.visible
+        delay: 500
+        text: control.toolTipText
+
+        background: Rectangle {
+            color: "#FFF8DC"
+            border.color: "black"
+            border.width: 2
+            radius: width / 4
+        }
+    }
+}

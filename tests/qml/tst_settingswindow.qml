@@ -1,0 +1,620 @@
+// Tests of the settings window and of how the main window's "Settings" button opens it.
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import QtMultimedia
+import Qt.labs.settings
+import ovrin.lumetra
+
+TestCase {
+    id: testCase
+
+    property var main: null
+    property var window: null
+    readonly property string bellSource: "qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav"
+    readonly property string chimeSource: "qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"
+    // The packaged sounds as files in the source tree, for the file dialog.
+    readonly property url soundsFolder: Qt.resolvedUrl("../../sounds")
+
+    // The service's media player, to see what plays.
+    function player(): var {
+        const found = findChild(SettingsManager, "");
+        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        return found;
+    }
+
+    function part(name: string): var {
+        const found = findChild(window, name);
+        verify(found, name + " is in the settings window");
+        return found;
+    }
+
+    function openSettings(): var {
+        main.openSettings();
+        window = main.settingsWindow;
+        verify(window, "a settings window opens");
+        waitForRendering(window.contentItem);
+        return window;
+    }
+
+    function closeSettings() {
+        const closing = window;
+        let gone = false;
+        closing.Component.destruction.connect(() => gone = true);
+        closing.close();
+        tryVerify(() => gone, 5000, "the closed settings window is released");
+        window = null;
+    }
+
+    // The stored text of a key of the settings file ("Group/key").
+    function stored(key: string): string {
+        fileReader.sync();
+        return String(fileReader.value(key, ""));
+    }
+
+    function store(key: string, value: var) {
+        fileReader.setValue(key, value);
+        fileReader.sync();
+    }
+
+    function colorIs(actual: color, expected: color): bool {
+        return Qt.colorEqual(actual, expected);
+    }
+
+    // The main window's "Settings" button, found by its text.
+    function settingsButton(): var {
+        const search = item => {
+            if (item.text === "Settings" && item.clicked !== undefined)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = search(item.children[i]);
+                if (found)
+                    return found;
+            }
+            return null;
+        };
+        const button = search(main.contentItem);
+        verify(button, "the main window has a Settings button");
+        return button;
+    }
+
+    function init() {
+        main = createTemporaryObject(mainComponent, testCase);
+        verify(main);
+        main.visualActive = true;
+        main.audioActive = true;
+        main.use24HourClock = false;
+        main.useUtcTime = false;
+        main.autoCloseEnabled = true;
+        main.timerMinutes = 0;
+        SettingsManager.stopSound();
+        SettingsManager.saveWavFile("");
+        SettingsManager.setSoundType(0);
+        SettingsManager.volume = 100;
+    }
+
+    function cleanup() {
+        if (window)
+            closeSettings();
+        main = null;
+    }
+
+    function test_window() {
+        openSettings();
+        compare(window.title, "Settings Menu");
+        compare(window.visible, true);
+        compare(window.width, 400);
+        compare(window.height, 360);
+        verify(colorIs(window.color, "#DBC1C5"));
+        compare(window.x, main.x + 150);
+        compare(window.y, main.y + 150);
+        main.x += 20;
+        tryCompare(window, "x", main.x + 150, 5000, "it keeps to the main window");
+        verify(window.transientParent === main, "the main window is its parent");
+    }
+
+    // The rows from top to bottom, each control with its text and tooltip.
+    function test_rows_and_texts() {
+        openSettings();
+        const rows = [["soundCombo", "testSoundButton"], ["fileNameLabel"], ["volumeSlider"], ["toggleVisual", "toggleAudio"], ["clockFormatButton", "utcSwitch"], ["intervalButton", "manualSwitch"]];
+        let previousBottom = -1;
+        for (const row of rows) {
+            const top = part(row[0]).mapToItem(window.contentItem, 0, 0).y;
+            verify(top >= previousBottom, row[0] + " is below the row before");
+            for (const name of row) {
+                const item = part(name);
+                compare(item.mapToItem(window.contentItem, 0, 0).y, top, name + " is in the row of " + row[0]);
+                verify(item.mapToItem(window.contentItem, item.width, 0).x <= window.width, name + " fits in the window");
+            }
+            previousBottom = top + part(row[0]).height;
+        }
+        verify(part("fileNameLabel").mapToItem(window.contentItem, 0, 0).x > 0, "the file label is centred");
+        const combo = part("soundCombo");
+        compare(combo.count, 4);
+        compare([0, 1, 2, 3].map(i => combo.textAt(i)), ["Bell", "Chime", "Ping", "Custom WAV..."]);
+        const tips = {
+            "soundCombo": "  Select the sound for the audio alert  ",
+            "testSoundButton": "  Preview the current sound selection ",
+            "toggleVisual": "  Turn on/off the visual indicator  ",
+            "toggleAudio": "Turn on/off the audible indicator",
+            "clockFormatButton": "  Toggle between 12 hour and 24 hour clock format  ",
+            "utcSwitch": "  Toggle between local and UTC time  ",
+            "intervalButton": "  Select the time between alerts  ",
+            "manualSwitch": "  Have the alert screen autmaticaly dismissed\n" + " ".repeat(16) + "or require a mouse click  "
+        };
+        for (const name in tips)
+            compare(part(name).toolTipText, tips[name], name);
+        compare(part("testSoundButton").text, "Test Sound");
+        compare(part("intervalButton").text, "Interval: 0 Min");
+        const slider = part("volumeSlider");
+        compare([slider.from, slider.to, slider.stepSize], [0, 100, 1]);
+        const search = item => item.text === "Audio Volume Control" || Array.from(item.children).some(search);
+        verify(search(window.contentItem), "the slider's caption is shown");
+    }
+
+    // What the toggles show when the window opens: the main window's switches, whatever group
+    // "Buttons" of the settings file says.
+    function test_opening_states_data() {
+        return [{
+                "tag": "defaults",
+                "visual": true,
+                "audio": true,
+                "h24": false,
+                "utc": false,
+                "autoClose": true,
+                "buttons": {}
+            }, {
+                "tag": "everything switched",
+                "visual": false,
+                "audio": false,
+                "h24": true,
+                "utc": true,
+                "autoClose": false,
+                "buttons": {}
+            }, {
+                "tag": "stored buttons contradict the switches",
+                "visual": false,
+                "audio": true,
+                "h24": true,
+                "utc": false,
+                "autoClose": true,
+                "buttons": {
+                    "toggleVisualactivateState": true,
+                    "toggleVisualactivateColor": "#4490ed",
+                    "toggleAudioactivateState": false,
+                    "toggleAudioactivateColor": "yellow",
+                    "clockformatButtonState": false,
+                    "utcSwitchButtonState": true,
+                    "utcSwitchButtonColor": "yellow",
+                    "manualSwitchButtonState": true,
+                    "manualSwitchButtonColor": "yellow"
+                }
+            }];
+    }
+
+    function test_opening_states(data) {
+        main.visualActive = data.visual;
+        main.audioActive = data.audio;
+        main.use24HourClock = data.h24;
+        main.useUtcTime = data.utc;
+        main.autoCloseEnabled = data.autoClose;
+        for (const key in data.buttons)
+            store("Buttons/" + key, data.buttons[key]);
+        openSettings();
+        const expected = [["toggleVisual", data.visual, data.visual ? "Visual Active" : "Visual Muted", data.visual ? "#4490ed" : "yellow"], ["toggleAudio", data.audio, data.audio ? "Audio Active" : "Audio Muted", data.audio ? "#4490ed" : "yellow"], ["clockFormatButton", data.h24, data.h24 ? "24 Hour Format" : "12 Hour Format", data.h24 ? "yellow" : "#4490ed"], ["utcSwitch", data.utc, data.utc ? "UTC" : "Local Time", data.utc ? "yellow" : "#4490ed"], ["manualSwitch", !data.autoClose, data.autoClose ? "Auto" : "Manual", data.autoClose ? "#4490ed" : "yellow"]];
+        for (const [name, state, label, colour] of expected) {
+            const button = part(name);
+            compare(button.buttonState, state, name);
+            compare(button.text, label, name);
+            verify(colorIs(button.buttonColor, colour), name + " is " + colour + ", not " + button.buttonColor);
+        }
+        // The group keeps what the window shows.
+        tryVerify(() => stored("Buttons/toggleVisualactivateState") === String(data.visual), 5000, "the visual toggle's state is stored");
+        compare(stored("Buttons/manualSwitchButtonState"), String(!data.autoClose));
+    }
+
+    function test_toggle_click_data() {
+        return [{
+                "tag": "visual",
+                "name": "toggleVisual",
+                "property": "visualActive",
+                "flipped": false,
+                "labels": ["Visual Active", "Visual Muted"],
+                "colours": ["#4490ed", "yellow"],
+                "stateKey": "toggleVisualactivateState",
+                "colourKey": "toggleVisualactivateColor"
+            }, {
+                "tag": "audio",
+                "name": "toggleAudio",
+                "property": "audioActive",
+                "flipped": false,
+                "labels": ["Audio Active", "Audio Muted"],
+                "colours": ["#4490ed", "yellow"],
+                "stateKey": "toggleAudioactivateState",
+                "colourKey": "toggleAudioactivateColor"
+            }, {
+                "tag": "clock format",
+                "name": "clockFormatButton",
+                "property": "use24HourClock",
+                "flipped": false,
+                "labels": ["24 Hour Format", "12 Hour Format"],
+                "colours": ["yellow", "#4490ed"],
+                "stateKey": "clockformatButtonState",
+                "colourKey": "clockformatButtonColor"
+            }, {
+                "tag": "UTC",
+                "name": "utcSwitch",
+                "property": "useUtcTime",
+                "flipped": false,
+                "labels": ["UTC", "Local Time"],
+                "colours": ["yellow", "#4490ed"],
+                "stateKey": "utcSwitchButtonState",
+                "colourKey": "utcSwitchButtonColor"
+            }, {
+                "tag": "manual / auto",
+                "name": "manualSwitch",
+                "property": "autoCloseEnabled",
+                "flipped": true,
+                "labels": ["Manual", "Auto"],
+                "colours": ["yellow", "#4490ed"],
+                "stateKey": "manualSwitchButtonState",
+                "colourKey": "manualSwitchButtonColor"
+            }];
+    }
+
+    function test_toggle_click(data) {
+        openSettings();
+        const button = part(data.name);
+        const start = main[data.property];
+        for (let click = 1; click <= 2; ++click) {
+            mouseClick(button);
+            const value = click === 1 ? !start : start;
+            const state = data.flipped ? !value : value;
+            compare(main[data.property], value, "click " + click + ": the main window's switch");
+            compare(button.buttonState, state, "click " + click);
+            compare(button.text, data.labels[state ? 0 : 1], "click " + click);
+            verify(colorIs(button.buttonColor, data.colours[state ? 0 : 1]), "click " + click + ": colour " + button.buttonColor);
+            tryVerify(() => stored("Buttons/" + data.stateKey) === String(state), 5000, "click " + click + ": the state is stored");
+        }
+        // The colour is kept in the settings file's serialized form; one of the two was written.
+        verify(stored("Buttons/" + data.colourKey) !== "", "the colour is stored");
+    }
+
+    function test_interval_cycle_data() {
+        return [[0, 1], [1, 5], [5, 10], [10, 15], [15, 20], [20, 30], [30, 1], [7, 1]].map(step => ({
+                        "tag": step[0] + " -> " + step[1],
+                        "from": step[0],
+                        "to": step[1]
+                    }));
+    }
+
+    function test_interval_cycle(data) {
+        main.timerMinutes = data.from;
+        openSettings();
+        const button = part("intervalButton");
+        compare(button.text, "Interval: " + data.from + " Min");
+        mouseClick(button);
+        compare(main.timerMinutes, data.to);
+        compare(button.text, "Interval: " + data.to + " Min");
+    }
+
+    function test_file_label_data() {
+        return [{
+                "tag": "packaged sound",
+                "type": 1,
+                "file": "file:///home/me/alarm.wav",
+                "label": " "
+            }, {
+                "tag": "custom sound, no file",
+                "type": 3,
+                "file": "",
+                "label": "No file selected"
+            }, {
+                "tag": "custom sound with a file",
+                "type": 3,
+                "file": "file:///home/me/alarm.wav",
+                "label": "file:///home/me/alarm.wav"
+            }];
+    }
+
+    // The stored file is shown when the window opens; the label follows later changes too.
+    function test_file_label(data) {
+        SettingsManager.saveWavFile(data.file);
+        SettingsManager.setSoundType(data.type);
+        openSettings();
+        compare(window.selectedFile, data.file);
+        compare(part("fileNameLabel").text, data.label);
+        SettingsManager.setSoundType(data.type === 3 ? 0 : 3);
+        compare(part("fileNameLabel").text, data.type === 3 ? " " : data.file);
+    }
+
+    function test_combo_box_starts_on_stored_sound_data() {
+        return [{
+                "tag": "Chime",
+                "type": 1
+            }, {
+                "tag": "Custom WAV...",
+                "type": 3
+            }];
+    }
+
+    function test_combo_box_starts_on_stored_sound(data) {
+        SettingsManager.setSoundType(data.type);
+        openSettings();
+        const combo = part("soundCombo");
+        compare(combo.currentIndex, data.type);
+        compare(combo.displayText, data.tag);
+    }
+
+    function test_volume_slider() {
+        SettingsManager.volume = 40;
+        openSettings();
+        const slider = part("volumeSlider");
+        compare(slider.value, 40, "the stored volume positions the slider");
+
+        // Every step the slider takes is written at once.
+        volumeChanges.clear();
+        slider.increase();
+        slider.increase();
+        slider.increase();
+        compare(volumeChanges.count, 3);
+        compare(SettingsManager.volume, 43);
+        compare(stored("Sound/Volume"), "43");
+
+        // Dragging writes whole numbers only, whatever the pointer's position.
+        const handleY = slider.height / 2;
+        mousePress(slider, slider.leftPadding + slider.availableWidth * 0.43, handleY);
+        for (let i = 0; i <= 40; ++i) {
+            mouseMove(slider, slider.leftPadding + slider.availableWidth * (0.43 + i * 0.0137), handleY);
+            compare(SettingsManager.volume, Math.trunc(slider.value));
+            compare(SettingsManager.volume % 1, 0);
+        }
+        mouseRelease(slider, slider.leftPadding + slider.availableWidth * 0.98, handleY);
+        verify(SettingsManager.volume > 90, "the drag moved the volume up, to " + SettingsManager.volume);
+        compare(slider.value, SettingsManager.volume);
+
+        // A value between steps loses its fraction.
+        for (const [value, volume] of [[37.9, 37], [0.4, 0], [99.99, 99], [100, 100]]) {
+            window.setVolume(value);
+            compare(SettingsManager.volume, volume, String(value));
+        }
+    }
+
+    function test_test_sound_and_preview_timer() {
+        SettingsManager.setSoundType(1);
+        openSettings();
+        const timer = part("previewTimer");
+        compare(timer.interval, 10000);
+        compare(timer.repeat, false);
+        compare(timer.running, false);
+        mouseClick(part("testSoundButton"));
+        compare(player().source, chimeSource);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        compare(timer.running, true);
+
+        // The preview ends when the timer fires.
+        timer.triggered();
+        compare(player().playbackState, MediaPlayer.StoppedState);
+    }
+
+    // What choosing a sound in the drop-down does; the custom entry opens the file dialog.
+    function test_choose_sound_data() {
+        return [0, 1, 2, 3].map(index => ({
+                        "tag": "entry " + index,
+                        "index": index
+                    }));
+    }
+
+    function test_choose_sound(data) {
+        SettingsManager.setSoundType(data.index === 0 ? 2 : 0);
+        openSettings();
+        const combo = part("soundCombo");
+        mouseClick(combo);
+        tryCompare(combo.popup, "opened", true);
+        const entry = combo.popup.contentItem.itemAtIndex(data.index);
+        verify(entry);
+        mouseClick(entry);
+        compare(SettingsManager.soundType, data.index);
+        compare(stored("Sound/Type"), String(data.index));
+        compare(part("fileDialog").visible, data.index === 3);
+        if (data.index === 3) {
+            compare(part("fileNameLabel").text, "No file selected");
+            part("fileDialog").reject();
+        }
+        tryCompare(part("fileDialogWindow"), "visible", false);
+    }
+
+    // The accept sequence: the label, the stored file, the custom sound playing it, the preview.
+    function test_accept_file_data() {
+        return [{
+                "tag": "a WAV file",
+                "file": Qt.resolvedUrl("../../sounds/ping.wav"),
+                "plays": true
+            }, {
+                "tag": "not a sound",
+                "file": Qt.resolvedUrl("tst_settingswindow.qml"),
+                "plays": false
+            }, {
+                "tag": "missing",
+                "file": Qt.resolvedUrl("no-such-sound.wav"),
+                "plays": false
+            }];
+    }
+
+    function test_accept_file(data) {
+        openSettings();
+        compare(player().source, bellSource);
+        window.acceptFile(data.file);
+        const text = String(data.file);
+        compare(window.selectedFile, text);
+        compare(SettingsManager.loadWavFile(), text);
+        compare(stored("Sound/WavFile"), text);
+        compare(SettingsManager.soundType, 3);
+        compare(part("fileNameLabel").text, text, "the label shows the file, playable or not");
+        compare(String(player().source), text, "the new file is the player's source");
+        compare(part("previewTimer").running, true);
+        if (data.plays) {
+            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        } else {
+            tryVerify(() => player().error !== MediaPlayer.NoError, 5000, "the player gives up on it");
+        }
+        // The window goes on working.
+        mouseClick(part("intervalButton"));
+        compare(main.timerMinutes, 1);
+    }
+
+    // Qt Quick's own file dialog, used here since the offscreen platform has no native one,
+    // opens in a window of its own; choosing a file there runs the accept sequence.
+    function test_fallback_file_dialog() {
+        openSettings();
+        const dialog = part("fileDialog");
+        const dialogWindow = part("fileDialogWindow");
+        compare(dialog.title, "Select a WAV File");
+        compare(dialog.nameFilters, ["WAV files (*.wav)", "All files (*)"]);
+        dialog.currentFolder = soundsFolder;
+        window.chooseSound(3);
+        compare(dialog.visible, true);
+        tryCompare(dialogWindow, "visible", true);
+        compare(dialogWindow.title, "Select a WAV File");
+        verify(dialogWindow.width >= 480 && dialogWindow.height >= 360, "the dialog has room");
+        const list = findChild(dialogWindow, "fileDialogListView");
+        verify(list, "the dialog's file list");
+        verify(list.Window.window === dialogWindow, "the dialog shows in its own window, not in " + list.Window.window);
+        let chime = null;
+        tryVerify(() => {
+                for (let i = 0; i < 10 && !chime; ++i) {
+                    const delegate = findChild(dialogWindow.contentItem, "fileDialogDelegate" + i);
+                    if (delegate && delegate.fileName === "chime.wav")
+                        chime = delegate;
+                }
+                return chime !== null;
+            }, 5000, "chime.wav is listed");
+        waitForRendering(dialogWindow.contentItem);
+        mouseDoubleClickSequence(chime);
+        tryCompare(dialog, "visible", false);
+        tryCompare(dialogWindow, "visible", false);
+        const chimeFile = String(soundsFolder) + "/chime.wav";
+        compare(window.selectedFile, chimeFile);
+        compare(part("fileNameLabel").text, chimeFile);
+        compare(SettingsManager.loadWavFile(), chimeFile);
+        compare(SettingsManager.soundType, 3);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        compare(part("previewTimer").running, true);
+
+        // The next time it opens in its window straight away.
+        window.chooseSound(3);
+        tryCompare(dialogWindow, "visible", true);
+        dialogWindow.close();
+        tryCompare(dialog, "visible", false);
+        tryCompare(dialogWindow, "visible", false);
+        compare(window.selectedFile, chimeFile, "closing its window cancels the dialog");
+    }
+
+    // Cancelling keeps the custom type; without a file ever chosen the player keeps the sound
+    // it had, and a file chosen earlier stays.
+    function test_cancel_data() {
+        return [{
+                "tag": "no file chosen before",
+                "file": "",
+                "label": "No file selected",
+                "source": "qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"
+            }, {
+                "tag": "a file chosen before",
+                "file": String(Qt.resolvedUrl("../../sounds/ping.wav")),
+                "label": String(Qt.resolvedUrl("../../sounds/ping.wav")),
+                "source": String(Qt.resolvedUrl("../../sounds/ping.wav"))
+            }];
+    }
+
+    function test_cancel(data) {
+        SettingsManager.setSoundType(1);
+        SettingsManager.saveWavFile(data.file);
+        openSettings();
+        window.chooseSound(3);
+        const dialog = part("fileDialog");
+        compare(dialog.visible, true);
+        dialog.reject();
+        compare(dialog.visible, false);
+        tryCompare(part("fileDialogWindow"), "visible", false);
+        compare(SettingsManager.soundType, 3);
+        compare(window.selectedFile, data.file);
+        compare(part("fileNameLabel").text, data.label);
+        compare(part("previewTimer").running, false);
+        compare(player().playbackState, MediaPlayer.StoppedState, "cancelling plays nothing");
+        mouseClick(part("testSoundButton"));
+        compare(String(player().source), data.source);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+    }
+
+    function test_closing_stops_the_sound_and_releases_the_window() {
+        openSettings();
+        mouseClick(part("testSoundButton"));
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        closingSpy.target = window;
+        closingSpy.clear();
+        let stoppedFirst = null;
+        window.windowClosing.connect(() => stoppedFirst = player().playbackState === MediaPlayer.StoppedState);
+        closeSettings();
+        compare(closingSpy.count, 1);
+        compare(stoppedFirst, true, "the sound is stopped before the window says it is closing");
+        compare(main.settingsWindow, null);
+        compare(player().playbackState, MediaPlayer.StoppedState);
+
+        // The next one is a new window, restored from the settings file.
+        main.timerMinutes = 15;
+        openSettings();
+        compare(part("intervalButton").text, "Interval: 15 Min");
+    }
+
+    function test_settings_button_opens_one_window() {
+        const button = settingsButton();
+        mouseClick(button);
+        window = main.settingsWindow;
+        verify(window, "the click opened the settings window");
+        compare(window.title, "Settings Menu");
+        tryCompare(window, "visible", true);
+        windowChanges.target = main;
+        windowChanges.clear();
+        main.requestActivate();
+        mouseClick(button);
+        compare(windowChanges.count, 0, "no second window");
+        verify(main.settingsWindow === window);
+        compare(window.visible, true);
+        tryCompare(window, "active", true, 5000, "the open window is raised and activated");
+    }
+
+    name: "SettingsWindow"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+
+        Main {
+        }
+    }
+
+    Settings {
+        id: fileReader
+
+        fileName: SettingsManager.iniFilePath()
+    }
+
+    SignalSpy {
+        id: volumeChanges
+
+        target: SettingsManager
+        signalName: "volumeChanged"
+    }
+
+    SignalSpy {
+        id: closingSpy
+
+        signalName: "windowClosing"
+    }
+
+    SignalSpy {
+        id: windowChanges
+
+        signalName: "settingsWindowChanged"
+    }
+}
