@@ -190,6 +190,17 @@ ApplicationWindow {
         window.windowClosing.connect(() => root.settingsWindow = null);
     }
 
+    // On a key missing from the file, Qt 6.4's settings element records every value at once, also
+    // those it has not read yet, and writes that record half a second later: stored values read
+    // after the missing key would be overwritten with their defaults. Changing a kept value back
+    // and forth once everything is read makes each element record the values in use.
+    function refreshStoredSettings() {
+        timerActive = !timerActive;
+        timerActive = !timerActive;
+        alertwindowPosX += 1;
+        alertwindowPosX -= 1;
+    }
+
     function onTimerTick() {
         const now = currentTime();
         tick(now);
@@ -205,6 +216,7 @@ ApplicationWindow {
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     visible: true
     Component.onCompleted: {
+        refreshStoredSettings();
         placeMainWindow();
         onTimerTick();
     }

@@ -1,0 +1,413 @@
+// Tests of the alert window and of how the main window opens it and places windows on the screens.
+import QtQuick
+import QtTest
+import QtMultimedia
+import ovrin.lumetra
+
+TestCase {
+    id: testCase
+
+    property var main: null
+
+    // The service's media player, to see whether the alert sound plays.
+    function player(): var {
+        const found = findChild(SettingsManager, "");
+        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        return found;
+    }
+
+    function openAlert(): var {
+        const window = main.openAlertWindow();
+        verify(window, "an alert window opens");
+        waitForRendering(window.contentItem);
+        return window;
+    }
+
+    // Moves and resizes a window as the user would, and waits until the platform has done it.
+    function setGeometry(window: var, geometry: rect) {
+        const pending = {};
+        const names = ["x", "y", "width", "height"];
+        names.filter(name => window[name] !== geometry[name]).forEach(name => pending[name] = true);
+        const handlers = names.map(name => () => delete pending[name]);
+        names.forEach((name, i) => window[name + "Changed"].connect(handlers[i]));
+        window.setGeometry(geometry.x, geometry.y, geometry.width, geometry.height);
+        tryVerify(() => Object.keys(pending).length === 0, 5000, "the window has its new geometry");
+        names.forEach((name, i) => window[name + "Changed"].disconnect(handlers[i]));
+        compare(Qt.rect(window.x, window.y, window.width, window.height), geometry);
+    }
+
+    function alertWindow(): var {
+        return findChild(main, "alertwindow");
+    }
+
+    function waitUntilReleased() {
+        tryVerify(() => alertWindow() === null, 5000, "the hidden alert window is released");
+    }
+
+    // Closes the main window and opens a new one, which restores what the old one stored.
+    function reopenMain() {
+        const old = main;
+        let gone = false;
+        old.Component.destruction.connect(() => gone = true);
+        main = null;
+        old.destroy();
+        tryVerify(() => gone, 5000, "the old main window is gone");
+        main = createTemporaryObject(mainComponent, testCase);
+        verify(main);
+    }
+
+    function init() {
+        main = createTemporaryObject(mainComponent, testCase);
+        verify(main);
+        main.timerActive = false;
+        main.autoCloseEnabled = true;
+        main.visualActive = true;
+        main.audioActive = true;
+        main.alertwindowPosX = 200;
+        main.alertwindowPosY = 200;
+        main.alertwindowHighX = 400;
+        main.alertwindowVertY = 300;
+        SettingsManager.stopSound();
+    }
+
+    function cleanup() {
+        const window = alertWindow();
+        if (window)
+            window.exit();
+        waitUntilReleased();
+    }
+
+    function test_opens_as_the_active_alert() {
+        main.alertwindowPosX = 30;
+        main.alertwindowPosY = 40;
+        main.alertwindowHighX = 350;
+        main.alertwindowVertY = 250;
+        const window = openAlert();
+        compare(main.alertActive, true);
+        compare(window.visible, true);
+        compare(window.title, "Time to ID!");
+        verify(Qt.colorEqual(window.color, "yellow"));
+        compare(window.flags, Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowStaysOnTopHint);
+        compare(Qt.rect(window.x, window.y, window.width, window.height), Qt.rect(30, 40, 350, 250));
+        verify(window.transientParent === main, "the main window is the alert window's parent");
+    }
+
+    function test_cleanup_hands_back_geometry_and_stops_the_sound() {
+        const window = openAlert();
+        setGeometry(window, Qt.rect(123, 77, 321, 222));
+        SettingsManager.playSound();
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        window.cleanup();
+        compare(main.alertActive, false);
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(123, 77, 321, 222));
+        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(window.visible, true, "cleanup alone leaves the window open");
+
+        // A second run (as after exit(), when hiding runs it again) changes nothing.
+        const changes = [];
+        const names = ["alertActive", "alertwindowPosX", "alertwindowPosY", "alertwindowHighX", "alertwindowVertY"];
+        const handlers = names.map(name => () => changes.push(name));
+        names.forEach((name, i) => main[name + "Changed"].connect(handlers[i]));
+        window.cleanup();
+        names.forEach((name, i) => main[name + "Changed"].disconnect(handlers[i]));
+        compare(changes, []);
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(123, 77, 321, 222));
+    }
+
+    function test_auto_close_timer_data() {
+        return [{
+                "tag": "on at opening",
+                "atOpening": true,
+                "switchedTo": undefined,
+                "running": true
+            }, {
+                "tag": "off at opening",
+                "atOpening": false,
+                "switchedTo": undefined,
+                "running": false
+            }, {
+                "tag": "switched on while open",
+                "atOpening": false,
+                "switchedTo": true,
+                "running": true
+            }, {
+                "tag": "switched off while open",
+                "atOpening": true,
+                "switchedTo": false,
+                "running": false
+            }];
+    }
+
+    function test_auto_close_timer(data) {
+        main.autoCloseEnabled = data.atOpening;
+        const window = openAlert();
+        const timer = findChild(window, "timer2");
+        verify(timer);
+        compare(timer.interval, 10000);
+        compare(timer.repeat, false);
+        if (data.switchedTo !== undefined)
+            main.autoCloseEnabled = data.switchedTo;
+        compare(timer.running, data.running);
+        wait(50);
+        compare(window.visible, true, "the countdown has not run out yet");
+    }
+
+    // Every way out has the same effect: alert cleared, geometry handed back, sound stopped, the
+    // window hidden and released.
+    function test_dismissal_data() {
+        return [{
+                "tag": "click in the middle",
+                "how": "click",
+                "at": 0.5
+            }, {
+                "tag": "click near a corner",
+                "how": "click",
+                "at": 0.02
+            }, {
+                "tag": "close button",
+                "how": "close"
+            }, {
+                "tag": "auto-close timer",
+                "how": "timer"
+            }, {
+                "tag": "exit()",
+                "how": "exit"
+            }];
+    }
+
+    function test_dismissal(data) {
+        const window = openAlert();
+        setGeometry(window, Qt.rect(61, 52, 410, 290));
+        SettingsManager.playSound();
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        alertChanges.target = main;
+        alertChanges.clear();
+        if (data.how === "click")
+            mouseClick(window.contentItem, window.width * data.at, window.height * data.at);
+        else if (data.how === "close")
+            window.close();
+        else if (data.how === "timer")
+            findChild(window, "timer2").triggered();
+        else
+            window.exit();
+        // The close button's request reaches the window through the event loop.
+        tryCompare(main, "alertActive", false);
+        compare(alertChanges.count, 1);
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
+        compare(player().playbackState, MediaPlayer.StoppedState);
+        waitUntilReleased();
+        compare(alertChanges.count, 1, "cleaning up again on hiding changes nothing");
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
+
+        // The next alert is a new window, at the place the last one was left.
+        const next = openAlert();
+        compare(Qt.rect(next.x, next.y, next.width, next.height), Qt.rect(61, 52, 410, 290));
+    }
+
+    // While an alert window is open, no way of raising an alert opens another; "Display Alert"
+    // still restarts the sound.
+    function test_no_second_window_data() {
+        return [{
+                "tag": "Display Alert",
+                "raise": () => testCase.main.displayAlertNow(),
+                "sounds": true
+            }, {
+                "tag": "interval alert",
+                "raise": () => testCase.main.raiseAlert(),
+                "sounds": true
+            }];
+    }
+
+    function test_no_second_window(data) {
+        const first = openAlert();
+        first.objectName = "first alert";
+        compare(main.openAlertWindow(), null);
+        compare(player().playbackState, MediaPlayer.StoppedState);
+        data.raise();
+        compare(alertWindow(), null, "no second alert window");
+        compare(main.alertActive, true);
+        if (data.sounds)
+            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        first.exit();
+        tryVerify(() => findChild(main, "first alert") === null);
+    }
+
+    function test_raising_an_alert_data() {
+        return [{
+                "tag": "interval alert, window and sound",
+                "displayNow": false,
+                "visual": true,
+                "audio": true,
+                "window": true,
+                "sound": true
+            }, {
+                "tag": "interval alert, window only",
+                "displayNow": false,
+                "visual": true,
+                "audio": false,
+                "window": true,
+                "sound": false
+            }, {
+                "tag": "interval alert, sound only",
+                "displayNow": false,
+                "visual": false,
+                "audio": true,
+                "window": false,
+                "sound": true
+            }, {
+                "tag": "Display Alert with both switched off",
+                "displayNow": true,
+                "visual": false,
+                "audio": false,
+                "window": true,
+                "sound": true
+            }];
+    }
+
+    function test_raising_an_alert(data) {
+        main.visualActive = data.visual;
+        main.audioActive = data.audio;
+        if (data.displayNow)
+            main.displayAlertNow();
+        else
+            main.raiseAlert();
+        const window = alertWindow();
+        compare(window !== null, data.window);
+        compare(main.alertActive, data.window);
+        if (data.window)
+            verify(window.transientParent === main);
+        if (data.sound)
+            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        else
+            compare(player().playbackState, MediaPlayer.StoppedState);
+    }
+
+    // The rule that keeps windows on some screen. Screens: a primary 1920x1080 at the origin
+    // and a second one, 1280x1024, to its right.
+    function test_place_on_screens_data() {
+        const twoScreens = [Qt.rect(0, 0, 1920, 1080), Qt.rect(1920, 0, 1280, 1024)];
+        return [{
+                "tag": "on the primary screen",
+                "stored": Qt.rect(200, 200, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(200, 200, 400, 300)
+            }, {
+                "tag": "on the second screen",
+                "stored": Qt.rect(2500, 600, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(2500, 600, 400, 300)
+            }, {
+                "tag": "partly off the screens",
+                "stored": Qt.rect(-350, -250, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(-350, -250, 400, 300)
+            }, {
+                "tag": "right of every screen",
+                "stored": Qt.rect(3200, 100, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(760, 390, 400, 300)
+            }, {
+                "tag": "below the shorter screen",
+                "stored": Qt.rect(2000, 1030, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(760, 390, 400, 300)
+            }, {
+                "tag": "above and left of the screens",
+                "stored": Qt.rect(-401, -301, 400, 300),
+                "screens": twoScreens,
+                "placed": Qt.rect(760, 390, 400, 300)
+            }, {
+                "tag": "on a screen that is gone",
+                "stored": Qt.rect(2500, 600, 400, 300),
+                "screens": [Qt.rect(0, 0, 1920, 1080)],
+                "placed": Qt.rect(760, 390, 400, 300)
+            }, {
+                "tag": "larger than the primary screen",
+                "stored": Qt.rect(5000, 5000, 2500, 900),
+                "screens": [Qt.rect(0, 0, 1366, 768), Qt.rect(1366, 0, 1920, 1080)],
+                "placed": Qt.rect(0, 0, 1366, 768)
+            }, {
+                "tag": "primary screen not at the origin",
+                "stored": Qt.rect(-3000, 0, 401, 301),
+                "screens": [Qt.rect(1280, 0, 1920, 1080), Qt.rect(0, 56, 1280, 1024)],
+                "placed": Qt.rect(2039, 389, 401, 301)
+            }, {
+                "tag": "no screens known",
+                "stored": Qt.rect(5000, 5000, 400, 300),
+                "screens": [],
+                "placed": Qt.rect(5000, 5000, 400, 300)
+            }];
+    }
+
+    function test_place_on_screens(data) {
+        compare(main.placeOnScreens(data.stored, data.screens), data.placed);
+    }
+
+    function test_screen_areas() {
+        const screens = [{
+                "virtualX": 0,
+                "virtualY": 0,
+                "width": 1920,
+                "height": 1080,
+                "desktopAvailableWidth": 1920,
+                "desktopAvailableHeight": 1040
+            }, {
+                "virtualX": -1280,
+                "virtualY": 100,
+                "width": 1280,
+                "height": 1024,
+                "desktopAvailableWidth": 3200,
+                "desktopAvailableHeight": 1124
+            }];
+        compare(main.screenAreas(screens), [Qt.rect(0, 0, 1920, 1040), Qt.rect(-1280, 100, 1280, 1024)]);
+        compare(main.screenAreas([]), []);
+    }
+
+    // The real screens: one of the offscreen platform's.
+    function test_alert_stored_off_screen_opens_centred() {
+        const screen = Application.screens[0];
+        main.alertwindowPosX = screen.virtualX + screen.width + 500;
+        main.alertwindowPosY = 100;
+        main.alertwindowHighX = 300;
+        main.alertwindowVertY = screen.height + 1000;
+        const window = openAlert();
+        const expected = Qt.rect(screen.virtualX + Math.floor((screen.width - 300) / 2), screen.virtualY, 300, screen.height);
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), expected);
+        // The platform may nudge it a little further in, to fit its frame.
+        verify(main.rectsMeet(Qt.rect(window.x, window.y, window.width, window.height), Qt.rect(screen.virtualX, screen.virtualY, screen.width, screen.height)));
+        compare(window.width, 300);
+    }
+
+    function test_main_window_restored_off_screen_comes_back() {
+        const screen = Application.screens[0];
+        main.x = screen.virtualX + screen.width + 100;
+        main.y = screen.virtualY + 50;
+        main.width = 420;
+        main.height = 380;
+        reopenMain();
+        const expected = Qt.rect(screen.virtualX + Math.floor((screen.width - 420) / 2), screen.virtualY + Math.floor((screen.height - 380) / 2), 420, 380);
+        compare(Qt.rect(main.x, main.y, main.width, main.height), expected);
+
+        // A restored geometry on the screen is kept as it was.
+        main.x = screen.virtualX + 10;
+        main.y = screen.virtualY + 20;
+        reopenMain();
+        compare(Qt.rect(main.x, main.y, main.width, main.height), Qt.rect(screen.virtualX + 10, screen.virtualY + 20, 420, 380));
+    }
+
+    name: "AlertWindow"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+
+        Main {
+        }
+    }
+
+    SignalSpy {
+        id: alertChanges
+
+        signalName: "alertActiveChanged"
+    }
+}
