@@ -51,6 +51,18 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     updatePlayerSource();
 }
 
+SettingsManager::~SettingsManager()
+{
+    // The GStreamer player of Qt 6.4 can crash while it is destroyed with a stream still loaded
+    // (a pad of its decoder reports its removal to the half-destroyed player), most often after
+    // playback failed for want of an audio server. Unloading the stream first takes the decoder
+    // down while the player is whole.
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
+}
+
 QString SettingsManager::chooseIniFilePath(
     const QString &applicationDir, const QString &userConfigDir)
 {

@@ -21,6 +21,7 @@ public:
     explicit SettingsManager(QObject *parent = nullptr);
     // Uses the given settings file instead of the one next to the executable.
     SettingsManager(const QString &iniFilePath, QObject *parent);
+    ~SettingsManager() override;
 
     int volume() const;
     void setVolume(int v);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Helpers of the fault tests on top of the end-to-end ones (../e2e/lib.sh, sourced first).
+
+ALERT_TITLE="Time to ID!"
+
+# alert_at "YYYY-MM-DD hh:mm:ss" [LEAD]: sets the clock LEAD seconds (default 2) before that
+# qualifying minute and waits for the alert window; ALERT_WIN is its id and ALERT_DELAY the seconds
+# from the minute to the window's appearance (negative when it came early).
+alert_at() {
+  local epoch lead=${2:-2} due
+  epoch=$(fake_epoch "$1")
+  set_clock "@$((epoch - lead))"
+  due=$(echo "$(now) + $lead" | bc)
+  ALERT_WIN=$(wait_window "$ALERT_TITLE" $((lead + 4))) || fail "no alert window at $1"
+  ALERT_DELAY=$(echo "$(now) - $due" | bc)
+  awk -v d="$ALERT_DELAY" 'BEGIN { exit !(d > -0.1 && d < 1.5) }' ||
+    fail "the alert window for $1 appeared ${ALERT_DELAY}s after the minute"
+}
+
+# no_alert_until "YYYY-MM-DD hh:mm:ss": waits, with no alert window appearing, until the clock's
+# wall time reaches that instant (assumed at most a few seconds ahead).
+no_alert_until() {
+  local target
+  target=$(fake_epoch "$1")
+  while :; do
+    [ -n "$(find_window "$ALERT_TITLE")" ] && fail "an alert window appeared before $1"
+    awk -v t="$target" -v n="$(now)" -v o="$(sed 's/^+//' "$FAKETIME_FILE")" \
+      'BEGIN { exit !(n + o >= t) }' && return 0
+    sleep 0.05
+  done
+}
+
+# dismiss: clicks the open alert window away and waits until it is gone.
+dismiss() {
+  click_window "$ALERT_WIN" 100 100
+  wait_window_gone "$ALERT_TITLE" 3 || fail "the alert window did not close on a click"
+  ALERT_WIN=
+}
+
+# alive: fails unless the clock is still running.
+alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the clock is gone ($1)"; }
+
+# end_clock: SIGTERM and a clean exit within 5 s, else a failure (a hang or a crash on the way out).
+end_clock() {
+  kill -TERM "$APP_PID" 2>/dev/null || fail "the clock had already ended ($1)"
+  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$APP_PID" 2>/dev/null && fail "the clock hangs: SIGTERM did not end it within 5 s ($1)"
+  local rc=0
+  wait "$APP_PID" || rc=$?
+  APP_PID=
+  [ "$rc" -eq 0 ] || fail "the clock ended with exit code $rc ($1)"
+}

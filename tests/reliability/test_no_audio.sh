@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Without sound the clock still alerts: with no audio server at all, and with a custom sound that
+# is missing, empty, not a WAV file or a WAV file with a broken header, the alert windows open on
+# time, nothing is heard, and the clock goes on to the next alert.
+source "$(dirname "$0")/../e2e/lib.sh" "$1"
+source "$(dirname "$0")/rlib.sh"
+
+sounds=$E2E_DIR/sounds
+mkdir -p "$sounds"
+: > "$sounds/empty.wav"
+echo "this is not a sound" > "$sounds/text.wav"
+head -c 65536 /dev/urandom > "$sounds/noise.wav"
+# A real WAV file whose format chunk is garbage (channels, rate and sizes all 0xff).
+cp "$(dirname "$0")/../../sounds/bell.wav" "$sounds/broken.wav"
+printf '\xff%.0s' $(seq 20) | dd of="$sounds/broken.wav" bs=1 seek=16 conv=notrunc status=none
+# A WAV header that promises far more data than the file holds.
+head -c 44 "$(dirname "$0")/../../sounds/bell.wav" > "$sounds/truncated.wav"
+
+# two_alerts CASE TYPE WAVFILE [PULSE_SERVER]: two interval alerts in a row, each opening on time.
+two_alerts() {
+  local name=$1 type=$2 wav=$3 server=${4:-$PULSE_SERVER}
+  write_ini << INI
+[Sound]
+Type=$type
+WavFile=$wav
+Volume=100
+[MainWindow]
+timerActive=true
+timerMinutes=1
+autoCloseEnabled=false
+INI
+  set_clock "2026-05-04 09:29:30"
+  PULSE_SERVER=$server start_clock
+  [ -n "${RECORD:-}" ] && start_recording
+  alert_at "2026-05-04 09:30:00"
+  local first=$ALERT_DELAY
+  sleep 1
+  dismiss
+  alert_at "2026-05-04 09:31:00"
+  local second=$ALERT_DELAY
+  sleep 1.5
+  alive "$name"
+  if [ -n "${RECORD:-}" ]; then
+    stop_recording
+    is_silent 0.3 "$(soxi -D "$REC_FILE")" || fail "$name: something sounded"
+  fi
+  dismiss
+  end_clock "$name"
+  pass "$name: alert windows ${first}s and ${second}s after their minutes, no crash, no hang"
+}
+
+# No audio server: the stream has nowhere to go (and no sound card exists here either).
+two_alerts "no audio server" 0 "" "unix:$E2E_DIR/no-such-server"
+
+RECORD=1
+while read -r name file; do
+  two_alerts "custom sound $name" 3 "file://$sounds/$file"
+done << 'CASES'
+missing       missing.wav
+empty         empty.wav
+not-a-wav     text.wav
+random-bytes  noise.wav
+broken-header broken.wav
+truncated     truncated.wav
+CASES
