@@ -37,6 +37,12 @@ fi
 source "$here/../e2e/lib.sh" "$exe"
 source "$here/rlib.sh"
 
+# Under libfaketime every thread that ends leaves memory behind (measured: about 3 MB for each
+# alert window with Qt Quick's threaded render loop, none with the basic loop, and about 40-90 kB
+# for each window with the threaded loop when libfaketime is not loaded). The soak moves the clock
+# with libfaketime, so it renders on the GUI thread to measure the clock and not the tool.
+export QSG_RENDER_LOOP=basic
+
 # ini_valid: every line of the settings file is a group, a key=value or blank, and the armed
 # timer and its interval are still there.
 ini_valid() {
