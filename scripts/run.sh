@@ -18,25 +18,14 @@ fi
 # No display: a private X server, and a screenshot of the first frame.
 "$root/scripts/install-deps.sh" --headless
 run=$(mktemp -d /tmp/tavrel-run.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+source "$root/scripts/servers.sh"
+trap servers_stop EXIT
 trap 'exit 130' INT TERM
-
-exec 3> "$run/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-[ -s "$run/display" ] || { echo "Xvfb did not start"; cat "$run/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$run/display")
+start_x_server "$run"
 
 "$build/Tavrel" "$@" &
 app=$!
-pids+=($app)
+server_pids+=($app)
 window=
 for _ in $(seq 100); do
   window=$(xdotool search --onlyvisible --pid "$app" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)

@@ -12,24 +12,12 @@ exe=$(readlink -f "${2:-$here/../../build-tests/Tavrel}")
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
   run=$(mktemp -d /tmp/tavrel-soak.XXXXXX)
-  pids=()
-  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$run"' EXIT
-  mkdir -m 700 "$run/xdg" "$run/pulse" "$run/home"
-  exec 3> "$run/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
-  pids+=($!)
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$run/display") XDG_RUNTIME_DIR=$run/xdg XDG_CONFIG_HOME=$run/home/.config
-  HOME=$run/home openbox --sm-disable > /dev/null 2>&1 &
-  pids+=($!)
-  export PULSE_SERVER=unix:$run/pulse/native TAVREL_TEST_SINK=tavrel_null
-  HOME=$run/home PULSE_RUNTIME_PATH=$run/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --disable-shm=yes --load="module-null-sink sink_name=$TAVREL_TEST_SINK" \
-    --load="module-native-protocol-unix socket=$run/pulse/native auth-anonymous=1" > /dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-  pactl set-default-sink "$TAVREL_TEST_SINK"
+  source "$here/../../scripts/servers.sh"
+  trap 'servers_stop; rm -rf "$run"' EXIT
+  mkdir -m 700 "$run/xdg" "$run/home"
+  export XDG_RUNTIME_DIR=$run/xdg XDG_CONFIG_HOME=$run/home/.config
+  start_x_server "$run" --window-manager
+  start_sound_server "$run"
   bash "$0" "$alerts" "$exe"
   exit $?
 fi
