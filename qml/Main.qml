@@ -292,6 +292,7 @@ ApplicationWindow {
             Label {
                 id: utcIndicator
 
+                objectName: "utcIndicator"
                 text: root.useUtcTime ? "Universal Time" : "Local Time"
                 color: "#fe4b17"
                 font.pixelSize: 25
@@ -321,6 +322,7 @@ ApplicationWindow {
             Button {
                 id: activate
 
+                objectName: "activate"
                 text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
                 font.pixelSize: 25
                 hoverEnabled: false

@@ -21,8 +21,8 @@ TestCase {
 
     function test_documentsArePackaged_data() {
         return ["Main", "AlertWindow", "SettingsWindow", "BlueButton", "ToggleButton", "StyledComboBox"].map(name => ({
-                    "tag": name
-                }));
+                        "tag": name
+                    }));
     }
 
     function test_documentsArePackaged(data) {

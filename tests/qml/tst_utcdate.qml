@@ -12,12 +12,23 @@ TestCase {
     }
 
     function test_utcDateAcrossMidnightChange_data() {
-        return [
-            { tag: "00:30 UTC, early in the UTC day", iso: "2026-03-29T00:30:00Z", day: 29 },
-            { tag: "21:30 UTC, before the change", iso: "2026-03-28T21:30:00Z", day: 28 },
-            { tag: "23:59 UTC, after the change", iso: "2026-03-28T23:59:00Z", day: 28 },
-            { tag: "00:00 UTC", iso: "2026-03-29T00:00:00Z", day: 29 }
-        ];
+        return [{
+                "tag": "00:30 UTC, early in the UTC day",
+                "iso": "2026-03-29T00:30:00Z",
+                "day": 29
+            }, {
+                "tag": "21:30 UTC, before the change",
+                "iso": "2026-03-28T21:30:00Z",
+                "day": 28
+            }, {
+                "tag": "23:59 UTC, after the change",
+                "iso": "2026-03-28T23:59:00Z",
+                "day": 28
+            }, {
+                "tag": "00:00 UTC",
+                "iso": "2026-03-29T00:00:00Z",
+                "day": 29
+            }];
     }
 
     function test_utcDateAcrossMidnightChange(data) {
@@ -31,6 +42,7 @@ TestCase {
     Component {
         id: mainComponent
 
-        Main {}
+        Main {
+        }
     }
 }
