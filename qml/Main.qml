@@ -84,9 +84,10 @@ ApplicationWindow {
         return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && minute !== alertedMinute;
     }
 
-    // Milliseconds from this instant to a little after the next whole second.
+    // Milliseconds from this instant to just after the next whole second. A tick that still comes
+    // early reads the old second and re-arms for a few milliseconds later.
     function msUntilNextTick(instant: date): int {
-        return 1000 - instant.getMilliseconds() + 25;
+        return 1000 - instant.getMilliseconds() + 5;
     }
 
     function tick(instant: date) {

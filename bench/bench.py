@@ -1,0 +1,836 @@
+#!/usr/bin/python3
+"""Benchmark of the clock against two floors, on private X servers and a private PulseAudio.
+
+Measured side by side in each run, for the clock (Tavrel), the floor Qt Quick program
+(bench/floor) and `xclock -digital -update 1`:
+  start-up (exec to the main window's first frame on screen), RSS and PSS after 10 s idle,
+  CPU time and context switches over 60 s idle (the clock armed, no alert due), and how late the
+  displayed second changes after the true one (from the windows' damage events, with the pixels
+  read back); for the clock alone also the memory after 10 and after 50 alerts, and how late the
+  alert sound (on the null sink's monitor) and the alert window (mapped) come after the minute.
+Run through bench/run.sh, which installs what is missing and builds; see the README.
+"""
+import argparse
+import array
+import bisect
+import datetime
+import json
+import math
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PY = "/usr/bin/python3"
+ALERT_TITLE = "Time to ID!"
+RATE = 44100
+SINK = "bench_null"
+
+
+def log(*args):
+    print("[%s]" % time.strftime("%H:%M:%S"), *args, flush=True)
+
+
+def sleep_until(t):
+    while True:
+        left = t - time.time()
+        if left <= 0:
+            return
+        time.sleep(min(left, 0.5) if left > 0.002 else left)
+
+
+class Processes:
+    """Every process the benchmark starts, so that exactly those are ended."""
+
+    def __init__(self):
+        self.procs = []
+
+    def start(self, argv, **kwargs):
+        proc = subprocess.Popen(argv, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    @staticmethod
+    def stop(proc, timeout=5.0):
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def stop_all(self):
+        for proc in reversed(self.procs):
+            try:
+                self.stop(proc, 3.0)
+            except Exception:
+                pass
+        self.procs = []
+
+
+PROCS = Processes()
+
+
+class Watch:
+    """The events of one display as reported by bench/xwatch.py, collected as they arrive."""
+
+    def __init__(self, display, env, logfile, images=True):
+        argv = [PY, os.path.join(HERE, "xwatch.py"), "--display", display, "--calibrate"]
+        if not images:
+            argv.append("--no-images")
+        self.proc = PROCS.start(argv, env=env, stdout=subprocess.PIPE, stderr=logfile, text=True)
+        self.events = []
+        self.cond = threading.Condition()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        if not self.wait_for(lambda e: e["ev"] == "ready", 10):
+            raise RuntimeError("the X watcher on %s did not start" % display)
+        self.calibration = next(e for e in self.events if e["ev"] == "calibration")
+
+    def _read(self):
+        for line in self.proc.stdout:
+            try:
+                record = json.loads(line)
+            except ValueError:
+                continue
+            with self.cond:
+                self.events.append(record)
+                self.cond.notify_all()
+
+    def mark(self):
+        with self.cond:
+            return len(self.events)
+
+    def since(self, index):
+        with self.cond:
+            return list(self.events[index:])
+
+    def wait_for(self, predicate, timeout, start=0):
+        end = time.time() + timeout
+        with self.cond:
+            index = start
+            while True:
+                while index < len(self.events):
+                    if predicate(self.events[index]):
+                        return self.events[index]
+                    index += 1
+                left = end - time.time()
+                if left <= 0:
+                    return None
+                self.cond.wait(left)
+
+    def stop(self):
+        Processes.stop(self.proc)
+
+
+class Session:
+    """A private Xvfb with the openbox window manager and a watcher of its events."""
+
+    def __init__(self, tag, base_env, workdir, images=True):
+        self.dir = os.path.join(workdir, tag)
+        os.makedirs(self.dir, exist_ok=True)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = PROCS.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_fd,),
+                                stdout=open(os.path.join(self.dir, "xvfb.log"), "w"), stderr=subprocess.STDOUT)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(base_env, DISPLAY=self.display)
+        self.openbox = PROCS.start(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=open(os.path.join(self.dir, "openbox.log"), "w"), stderr=subprocess.STDOUT)
+        time.sleep(0.5)
+        self.watch = Watch(self.display, self.env, open(os.path.join(self.dir, "xwatch.log"), "w"), images)
+
+    def click(self, window, x, y):
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"],
+                       env=self.env, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class Pulse:
+    """A private PulseAudio server with a null sink kept running by a silent low-latency stream."""
+
+    def __init__(self, base_env, workdir):
+        self.dir = os.path.join(workdir, "pulse")
+        os.makedirs(self.dir, mode=0o700, exist_ok=True)
+        self.server = "unix:" + os.path.join(self.dir, "native")
+        env = dict(base_env, PULSE_RUNTIME_PATH=self.dir)
+        PROCS.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                     "--log-target=file:" + os.path.join(workdir, "pulseaudio.log"),
+                     "--load=module-null-sink sink_name=" + SINK,
+                     "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "native"),
+                     "--load=module-always-sink"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(base_env, PULSE_SERVER=self.server)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("PulseAudio did not start")
+        subprocess.run(["pactl", "set-default-sink", SINK], env=self.env, check=True)
+        PROCS.start(["pacat", "--playback", "--latency-msec=20", "--device=" + SINK, "--format=s16le",
+                     "--rate=44100", "--channels=2"], env=self.env, stdin=open("/dev/zero", "rb"))
+
+
+# ---------------------------------------------------------------- process figures
+
+def memory(pid):
+    """RSS and PSS in MiB."""
+    values = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if parts and parts[0] in ("Rss:", "Pss:"):
+                values[parts[0][:-1].lower()] = int(parts[1]) / 1024.0
+    return values
+
+
+def cpu_switches(pid):
+    """CPU time (ns, from the scheduler, all live threads; and the kernel's tick count of the
+    whole process), and voluntary + involuntary context switches of all live threads."""
+    ns = 0
+    switches = 0
+    threads = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                ns += int(f.read().split()[0])
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+            threads += 1
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    return {"ns": ns, "ticks": ticks, "switches": switches, "threads": threads}
+
+
+# ---------------------------------------------------------------- subjects
+
+class Subject:
+    def __init__(self, key, label, title, argv, env, workdir):
+        self.key, self.label, self.title, self.argv, self.env = key, label, title, argv, env
+        self.dir = workdir
+        self.proc = None
+
+    def start(self, session, log_name, extra_env=None):
+        env = dict(self.env, DISPLAY=session.display, **(extra_env or {}))
+        out = open(os.path.join(self.dir, log_name), "w")
+        self.proc = PROCS.start(self.argv, env=env, cwd=self.dir, stdout=out, stderr=subprocess.STDOUT)
+        return self.proc
+
+    def stop(self):
+        if self.proc:
+            Processes.stop(self.proc)
+            self.proc = None
+
+
+def first_frame(watch, title, start_mark, timeout=30):
+    """The first rendered (not flat) frame of the titled window after start_mark."""
+    event = watch.wait_for(lambda e: e["ev"] == "frame" and e.get("name") == title and not e.get("uniform"),
+                           timeout, start_mark)
+    return event
+
+
+def window_of(watch, title, start_mark, timeout=10):
+    event = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == title, timeout, start_mark)
+    return event["w"] if event else None
+
+
+def display_lags(events, title, t0, t1, offset=0.0):
+    """How late (ms) each change of the titled window's pixels came after the true second, and
+    how many whole seconds in [t0, t1) saw no change or more than one."""
+    lags = []
+    per_second = {}
+    for e in events:
+        if e["ev"] == "frame" and e.get("name") == title and e.get("changed") and t0 <= e["t"] < t1:
+            fake = e["t"] + offset
+            lags.append((fake - math.floor(fake)) * 1000.0)
+            per_second[math.floor(fake)] = per_second.get(math.floor(fake), 0) + 1
+    seconds = range(math.ceil(t0 + offset), math.floor(t1 + offset))
+    skipped = sum(1 for s in seconds if per_second.get(s, 0) == 0)
+    doubled = sum(1 for s in seconds if per_second.get(s, 0) > 1)
+    return lags, skipped, doubled
+
+
+def clear_of_alerts(duration, interval=30):
+    """Waits, if need be, so that the next `duration` seconds hold no qualifying minute's first
+    seconds for an unfaked clock armed with `interval`."""
+    now = time.time()
+    step = interval * 60
+    boundary = (math.floor((now - 6) / step) + 1) * step
+    if boundary < now + duration:
+        log("waiting %.0f s so that no alert falls into the idle measurement" % (boundary + 6 - now))
+        sleep_until(boundary + 6)
+
+
+def write_ini(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+IDLE_INI = """[MainWindow]
+timerActive=true
+timerMinutes=30
+visualActive=true
+audioActive=true
+"""
+
+ALERT_INI = """[Sound]
+Type=0
+Volume=100
+[MainWindow]
+timerActive=true
+timerMinutes=1
+visualActive=true
+audioActive=true
+autoCloseEnabled=true
+"""
+
+
+# ---------------------------------------------------------------- one run
+
+def idle_part(run, subjects, sessions, args):
+    """Start-up, memory after 10 s, idle cost and display punctuality of every subject."""
+    result = {s.key: {} for s in subjects}
+    # Start-ups, 10 s, the idle minute and the floor's clicks, all with the clock armed.
+    needed = len(subjects) * 4 + 10 + args.idle + 0.1 * args.alerts + 15
+    clear_of_alerts(needed)
+    order = subjects[run % len(subjects):] + subjects[:run % len(subjects)]
+    frames = {}
+    marks = {}
+    for s in order:
+        watch = sessions[s.key].watch
+        mark = marks[s.key] = watch.mark()
+        time.sleep(0.2)
+        started = time.time()
+        s.start(sessions[s.key], "run%d-%s.log" % (run, s.key))
+        event = first_frame(watch, s.title, mark)
+        if not event:
+            raise RuntimeError("%s showed no frame" % s.label)
+        frames[s.key] = event["t"]
+        result[s.key]["startup_ms"] = (event["t"] - started) * 1000.0
+        time.sleep(1.0)
+    sleep_until(max(frames.values()) + 10.0)
+    for s in subjects:
+        m = memory(s.proc.pid)
+        result[s.key]["rss_idle_mib"] = m["rss"]
+        result[s.key]["pss_idle_mib"] = m["pss"]
+    # The idle minute, for all at once, each on its own display.
+    idle_marks = {s.key: sessions[s.key].watch.mark() for s in subjects}
+    before = {s.key: cpu_switches(s.proc.pid) for s in subjects}
+    t0 = time.time()
+    time.sleep(args.idle)
+    after = {s.key: cpu_switches(s.proc.pid) for s in subjects}
+    t1 = time.time()
+    for s in subjects:
+        b, a = before[s.key], after[s.key]
+        scale = 60.0 / (t1 - t0)
+        r = result[s.key]
+        r["idle_cpu_ms"] = (a["ns"] - b["ns"]) / 1e6 * scale
+        r["idle_cpu_ticks_ms"] = (a["ticks"] - b["ticks"]) * 1000.0 / os.sysconf("SC_CLK_TCK") * scale
+        r["idle_switches"] = (a["switches"] - b["switches"]) * scale
+        r["threads"] = a["threads"]
+        lags, skipped, doubled = display_lags(sessions[s.key].watch.since(idle_marks[s.key]), s.title, t0, t1)
+        r["display_lags_ms"] = lags
+        r["display_lag_median_ms"] = statistics.median(lags) if lags else None
+        r["display_lag_max_ms"] = max(lags) if lags else None
+        r["display_seconds_skipped"] = skipped
+        r["display_seconds_doubled"] = doubled
+    # The floor's button clicked as often as the clock raises alerts later, then its memory.
+    floor = next((s for s in subjects if s.key == "floor"), None)
+    if floor:
+        watch = sessions["floor"].watch
+        win = window_of(watch, floor.title, marks["floor"])
+        for _ in range(args.alerts):
+            sessions["floor"].click(win, 200, 180)
+            time.sleep(0.05)
+        time.sleep(2.0)
+        m = memory(floor.proc.pid)
+        result["floor"]["rss_after_mib"] = m["rss"]
+        result["floor"]["pss_after_mib"] = m["pss"]
+    for s in subjects:
+        s.stop()
+    return result
+
+
+def write_offset(path, seconds):
+    with open(path + ".new", "w") as f:
+        f.write("%+d\n" % seconds)
+    os.replace(path + ".new", path)
+
+
+class Recorder:
+    """Records the null sink's monitor (mono, 16 bit) through parec, stamping every chunk with the
+    real time it arrived. A sample is taken to be on the monitor when the chunk holding it arrived
+    (late by at most one chunk, about 10 ms); the samples' count only places the search windows."""
+
+    def __init__(self, env):
+        self.proc = PROCS.start(["parec", "--raw", "--latency-msec=10", "--device=%s.monitor" % SINK,
+                                 "--format=s16le", "--rate=%d" % RATE, "--channels=1"], env=env, stdout=subprocess.PIPE)
+        self.raw = bytearray()
+        self.stamps = []
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        time.sleep(0.5)
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            now = time.time()
+            if not chunk:
+                return
+            self.raw += chunk
+            self.stamps.append((len(self.raw) // 2, now))
+
+    def stop(self):
+        Processes.stop(self.proc)
+        self.thread.join(5)
+        self.data = array.array("h")
+        self.data.frombytes(bytes(self.raw[:len(self.raw) // 2 * 2]))
+        self.counts = [n for n, _ in self.stamps]
+        # Real instant of sample 0 according to each chunk; the least delayed chunk's is the
+        # closest, and it only places windows.
+        starts = [t - n / RATE for n, t in self.stamps]
+        self.start = min(starts)
+        self.chunk_ms = statistics.median((b[0] - a[0]) * 1000.0 / RATE for a, b in zip(self.stamps, self.stamps[1:]))
+        return self
+
+    def index(self, t):
+        return min(len(self.data), max(0, int((t - self.start) * RATE)))
+
+    def observed(self, i):
+        """When sample i was on the monitor: the arrival of its chunk."""
+        return self.stamps[bisect.bisect_right(self.counts, i)][1]
+
+    def onsets(self, t0, t1, threshold=300.0, quiet=0.1, block=0.005):
+        """When sound started between two real instants, after at least `quiet` seconds below the
+        threshold: the arrival of the first loud sample of the first 5 ms block above it."""
+        n = int(RATE * block)
+        found = []
+        quiet_blocks = int(quiet / block)
+        silent = quiet_blocks
+        first, last = self.index(t0), self.index(t1)
+        for i in range(first, last - n + 1, n):
+            chunk = self.data[i:i + n]
+            if math.sqrt(sum(x * x for x in chunk) / n) > threshold:
+                if silent >= quiet_blocks:
+                    j = next((k for k, x in enumerate(chunk) if abs(x) > threshold), 0)
+                    found.append(self.observed(i + j))
+                silent = 0
+            else:
+                silent += 1
+        return found
+
+
+def alert_part(run, program, session, pulse, args):
+    """The clock under libfaketime: its wall clock is set just before successive minutes."""
+    result = {}
+    fake_file = os.path.join(program.dir, "faketime")
+    start_fake = datetime.datetime(2027, 3, 8, 9, 0, 20, tzinfo=datetime.timezone.utc).timestamp()
+    offset = int(start_fake - math.floor(time.time()))
+    write_offset(fake_file, offset)
+    write_ini(os.path.join(program.dir, "Selvane.ini"), ALERT_INI)
+    recorder = Recorder(pulse.env)
+    watch = session.watch
+    mark = watch.mark()
+    program.start(session, "run%d-alerts.log" % run, {
+        "LD_PRELOAD": args.faketime_lib, "FAKETIME_TIMESTAMP_FILE": fake_file, "FAKETIME_NO_CACHE": "1",
+        "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+    if not first_frame(watch, program.title, mark):
+        raise RuntimeError("the clock under faketime showed no frame")
+    time.sleep(3.0)
+    m = memory(program.proc.pid)
+    result["rss_alert0_mib"], result["pss_alert0_mib"] = m["rss"], m["pss"]
+
+    # The system's own player as the floor of a sound start: paplay started on a whole second.
+    shots = []
+    for _ in range(args.paplay):
+        at = math.floor(time.time()) + 1
+        sleep_until(at)
+        player = PROCS.start(["paplay", "--device=" + SINK, os.path.join(ROOT, "sounds", "bell.wav")], env=pulse.env)
+        time.sleep(1.0)
+        Processes.stop(player)
+        shots.append(at)
+        time.sleep(0.4)
+
+    alerts = []
+    minute = math.floor((time.time() + offset) / 60) * 60
+    for k in range(1, args.alerts + 1):
+        minute += 60
+        now = time.time()
+        # An offset of whole seconds keeps the clock's ticks where they were within the second;
+        # the minute then begins at the next whole real second.
+        offset = int(minute - 1 - math.floor(now))
+        boundary = math.floor(now) + 1
+        mark = watch.mark()
+        write_offset(fake_file, offset)
+        entry = {"k": k, "boundary": boundary, "minute": minute, "long": k <= args.long_alerts}
+        mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, boundary + 2.5 - time.time(), mark)
+        if mapped:
+            events = watch.since(mark)
+            top = next((e["top"] for e in events if e["ev"] == "reparent" and e["w"] == mapped["w"]), None)
+            frame_maps = [e["t"] for e in events if e["ev"] == "map" and e["w"] == top]
+            entry["map_ms"] = (max([mapped["t"]] + frame_maps[:1]) - boundary) * 1000.0
+            first = watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
+            if first:
+                entry["first_frame_ms"] = (first["t"] - boundary) * 1000.0
+            sleep_until(boundary + 1.0)
+            gone_mark = watch.mark()
+            session.click(mapped["w"], 200, 150)
+            gone = watch.wait_for(lambda e: e["ev"] in ("unmap", "destroy") and e["w"] == mapped["w"], 3.0, gone_mark)
+            entry["dismissed"] = bool(gone)
+        else:
+            entry["map_ms"] = None
+        if entry["long"]:
+            sleep_until(boundary + 5.6)
+        else:
+            time.sleep(0.1)
+        entry["maps"] = sum(1 for e in watch.since(mark) if e["ev"] == "map" and e.get("name") == ALERT_TITLE)
+        entry["end"] = time.time()
+        alerts.append(entry)
+        if k == min(10, args.alerts) or k == args.alerts:
+            time.sleep(1.5)
+            m = memory(program.proc.pid)
+            result["rss_alert%d_mib" % k], result["pss_alert%d_mib" % k] = m["rss"], m["pss"]
+    time.sleep(0.5)
+    program.stop()
+    recording = recorder.stop()
+    result["recording_chunk_ms"] = recording.chunk_ms
+    if args.keep:
+        with open(os.path.join(session.dir, "run%d-alerts.raw" % run), "wb") as f:
+            f.write(recording.data.tobytes())
+
+    for at in shots:
+        found = recording.onsets(at - 0.3, at + 1.0)
+        result.setdefault("paplay_onset_ms", []).append((found[0] - at) * 1000.0 if found else None)
+    for i, entry in enumerate(alerts):
+        b = entry["boundary"]
+        end = alerts[i + 1]["boundary"] - 0.3 if i + 1 < len(alerts) else entry["end"]
+        found = recording.onsets(b - 0.3, end)
+        heard = [t for t in found if t < b + 1.0]
+        entry["onset_ms"] = (heard[0] - b) * 1000.0 if heard else None
+        entry["sounds"] = len(found)
+    result["alerts"] = alerts
+    return result
+
+
+# ---------------------------------------------------------------- summary
+
+def summary(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values), "n": len(values)}
+
+
+FIGURES = [
+    # key, label, unit, target (ratio against the Qt floor, or absolute limit), kind
+    ("startup_ms", "start-up to first frame", "ms", 1.3, "ratio"),
+    ("rss_idle_mib", "RSS after 10 s idle", "MiB", 1.3, "ratio"),
+    ("pss_idle_mib", "PSS after 10 s idle", "MiB", 1.3, "ratio"),
+    ("rss_after_mib", "RSS after {n} alerts (floor: clicks)", "MiB", 1.3, "ratio"),
+    ("pss_after_mib", "PSS after {n} alerts (floor: clicks)", "MiB", 1.3, "ratio"),
+    ("rss_growth_mib", "RSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
+    ("pss_growth_mib", "PSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
+    ("idle_cpu_ms", "CPU time per 60 s idle", "ms", 1.2, "ratio"),
+    ("idle_switches", "context switches per 60 s idle", "", None, "ratio"),
+    ("display_lag_median_ms", "displayed second late by, median", "ms", None, "ratio"),
+    ("display_lag_max_ms", "displayed second late by, worst", "ms", 50.0, "max"),
+    ("display_seconds_skipped", "seconds never displayed", "", None, "ratio"),
+    ("onset_median_ms", "alert sound onset, median", "ms", None, "max"),
+    ("onset_max_ms", "alert sound onset, worst", "ms", 100.0, "max"),
+    ("map_median_ms", "alert window mapped, median", "ms", None, "max"),
+    ("map_max_ms", "alert window mapped, worst", "ms", 200.0, "max"),
+    ("alerts_missed", "alerts missed (sound or window)", "", 0, "max"),
+    ("alerts_doubled", "alerts doubled (sound or window)", "", 0, "max"),
+]
+
+
+def per_run_figures(run_result):
+    """The figures of one run, per subject."""
+    figures = {}
+    for key, values in run_result["idle"].items():
+        figures[key] = {k: v for k, v in values.items() if not isinstance(v, list)}
+    alert = run_result.get("alert")
+    if alert:
+        f = figures.setdefault("tavrel", {})
+        last = max(a["k"] for a in alert["alerts"])
+        tenth = min(10, last)
+        f["rss_after_mib"] = alert["rss_alert%d_mib" % last]
+        f["pss_after_mib"] = alert["pss_alert%d_mib" % last]
+        f["rss_growth_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
+        f["pss_growth_mib"] = alert["pss_alert%d_mib" % last] - alert["pss_alert%d_mib" % tenth]
+        onset = [a["onset_ms"] for a in alert["alerts"] if a.get("onset_ms") is not None]
+        maps = [a["map_ms"] for a in alert["alerts"] if a.get("map_ms") is not None]
+        f["onset_median_ms"] = statistics.median(onset) if onset else None
+        f["onset_max_ms"] = max(onset) if onset else None
+        f["map_median_ms"] = statistics.median(maps) if maps else None
+        f["map_max_ms"] = max(maps) if maps else None
+        f["alerts_missed"] = sum(1 for a in alert["alerts"] if a.get("onset_ms") is None or a.get("map_ms") is None)
+        f["alerts_doubled"] = sum(1 for a in alert["alerts"] if a.get("maps", 0) > 1 or a.get("sounds", 0) > 1)
+        shots = [v for v in alert.get("paplay_onset_ms", []) if v is not None]
+        if shots:
+            figures.setdefault("paplay", {})["onset_median_ms"] = statistics.median(shots)
+            figures["paplay"]["onset_max_ms"] = max(shots)
+    return figures
+
+
+def fmt(value, unit=""):
+    if value is None:
+        return "-"
+    if isinstance(value, dict):
+        return "%s [%s-%s]" % (fmt(value["median"]), fmt(value["min"]), fmt(value["max"]))
+    if abs(value) >= 100 or value == int(value):
+        return "%.0f" % value
+    if abs(value) >= 10:
+        return "%.1f" % value
+    return "%.2f" % value
+
+
+def summarise(runs, subjects, alerts):
+    per_run = [per_run_figures(r) for r in runs]
+    table = {}
+    for key, label, unit, target, kind in FIGURES:
+        row = {"label": label.format(n=alerts), "unit": unit, "target": target, "kind": kind}
+        for s in subjects + ["paplay"]:
+            row[s] = summary([f.get(s, {}).get(key) for f in per_run])
+        for floor in ("floor", "xclock", "paplay"):
+            ratios = []
+            for f in per_run:
+                a, b = f.get("tavrel", {}).get(key), f.get(floor, {}).get(key)
+                if a is not None and b:
+                    ratios.append(a / b)
+            row["ratio_" + floor] = summary(ratios)
+        if target is None:
+            row["met"] = None
+        elif kind == "ratio":
+            row["met"] = row["ratio_floor"] is not None and row["ratio_floor"]["median"] <= target
+        else:
+            row["met"] = row["tavrel"] is not None and row["tavrel"]["max"] <= target
+        table[key] = row
+    return per_run, table
+
+
+def print_table(table, out):
+    headers = ["figure", "unit", "Tavrel", "Qt floor", "xclock", "vs Qt floor", "vs xclock", "target", "met"]
+    rows = []
+    for key, row in table.items():
+        if all(row.get(s) is None for s in ("tavrel", "floor", "xclock")):
+            continue
+        target = "-" if row["target"] is None else (("<= %gx" % row["target"]) if row["kind"] == "ratio" else "<= %g" % row["target"])
+        tav = fmt(row["tavrel"])
+        if key.startswith("onset") and row.get("paplay"):
+            tav += "  (paplay %s)" % fmt(row["paplay"])
+        rows.append([row["label"], row["unit"], tav, fmt(row["floor"]), fmt(row["xclock"]),
+                     fmt(row["ratio_floor"]), fmt(row["ratio_xclock"]), target,
+                     "-" if row["met"] is None else ("yes" if row["met"] else "NO")])
+    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+    lines = ["  ".join(str(c).ljust(w) for c, w in zip(headers, widths))]
+    lines.append("  ".join("-" * w for w in widths))
+    for r in rows:
+        lines.append("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+    text = "\n".join(lines)
+    print(text)
+    out.write(text + "\n")
+
+
+# ---------------------------------------------------------------- plot
+
+def plot(runs, path):
+    """An SVG of punctuality over the runs: the displayed second per subject (every change of the
+    idle minute) and the alert's sound onset and window map (every alert)."""
+    width, height, margin = 960, 700, 70
+    panel_h = (height - 3 * margin) / 2
+    colors = {"tavrel": "#d62728", "floor": "#1f77b4", "xclock": "#2ca02c", "onset": "#d62728", "map": "#9467bd"}
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="12">' % (width, height),
+             '<rect width="100%" height="100%" fill="white"/>']
+
+    def panel(top, title, series, ymax, n_runs, labels, targets):
+        left, right = margin, width - margin / 2
+        bottom = top + panel_h
+        parts.append('<text x="%d" y="%d" font-size="14">%s</text>' % (left, top - 10, title))
+        parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="#888"/>' % (left, top, right - left, panel_h))
+        for tick in range(0, int(ymax) + 1, max(1, int(ymax) // 5)):
+            y = bottom - tick / ymax * panel_h
+            parts.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#eee"/>' % (left, right, y, y))
+            parts.append('<text x="%d" y="%.1f" text-anchor="end">%d</text>' % (left - 4, y + 4, tick))
+        parts.append('<text x="14" y="%d" transform="rotate(-90 14 %d)">ms after the true instant</text>' % (top + panel_h / 2 + 60, top + panel_h / 2 + 60))
+        span = (right - left) / max(n_runs, 1)
+        for r in range(n_runs):
+            x = left + r * span
+            if r:
+                parts.append('<line x1="%.1f" x2="%.1f" y1="%d" y2="%d" stroke="#ccc" stroke-dasharray="4 3"/>' % (x, x, top, bottom))
+            parts.append('<text x="%.1f" y="%d" text-anchor="middle">run %d</text>' % (x + span / 2, bottom + 16, r + 1))
+        for name, per_run in series:
+            for r, values in enumerate(per_run):
+                n = max(len(values), 1)
+                for i, v in enumerate(values):
+                    if v is None:
+                        continue
+                    x = left + r * span + (i + 0.5) / n * span
+                    y = bottom - min(v, ymax) / ymax * panel_h
+                    parts.append('<circle cx="%.1f" cy="%.1f" r="1.8" fill="%s"/>' % (x, y, colors[name]))
+        for value, text in targets:
+            y = bottom - value / ymax * panel_h
+            parts.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#444" stroke-dasharray="6 4"/>' % (left, right, y, y))
+            parts.append('<text x="%d" y="%.1f" text-anchor="end" fill="#444">%s</text>' % (right - 4, y - 4, text))
+        lx = left
+        for name, _ in series:
+            parts.append('<circle cx="%d" cy="%d" r="4" fill="%s"/><text x="%d" y="%d">%s</text>' % (lx + 4, bottom + 32, colors[name], lx + 12, bottom + 36, labels[name]))
+            lx += 30 + 7 * len(labels[name])
+
+    display = [(s, [r["idle"].get(s, {}).get("display_lags_ms", []) for r in runs]) for s in ("tavrel", "floor", "xclock")]
+    panel(margin, "Displayed second: how late each change came (every second of the idle minute)", display, 1000,
+          len(runs), {"tavrel": "Tavrel", "floor": "Qt floor (unaligned 1000 ms timer)", "xclock": "xclock -digital -update 1"},
+          [(50, "target 50 ms")])
+    alerts = [("onset", [[a.get("onset_ms") for a in r["alert"]["alerts"]] if r.get("alert") else [] for r in runs]),
+              ("map", [[a.get("map_ms") for a in r["alert"]["alerts"]] if r.get("alert") else [] for r in runs])]
+    ymax = max([v for _, rs in alerts for vs in rs for v in vs if v is not None] + [250])
+    ymax = math.ceil(ymax / 50) * 50
+    panel(2 * margin + panel_h, "Alerts: sound onset on the sink and window mapped, after the minute (every alert)", alerts, ymax,
+          len(runs), {"onset": "sound onset", "map": "alert window mapped"},
+          [(100, "sound target 100 ms"), (200, "window target 200 ms")])
+    parts.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(parts))
+
+
+# ---------------------------------------------------------------- main
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"), help="the Release build directory")
+    parser.add_argument("--runs", type=int, default=5, help="repetitions (default 5)")
+    parser.add_argument("--idle", type=float, default=60.0, help="seconds of the idle measurement (default 60)")
+    parser.add_argument("--alerts", type=int, default=50, help="alerts per run (default 50)")
+    parser.add_argument("--long-alerts", type=int, default=5,
+                        help="of these, how many are watched through the minute's first 6 s for a double (default 5)")
+    parser.add_argument("--paplay", type=int, default=3, help="paplay starts per run, the sound floor (default 3)")
+    parser.add_argument("--out", default=None, help="directory for bench.json, bench.txt, bench.svg (default BUILD/bench)")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for the clock only (repeatable), to try a setting, e.g. QSG_RENDER_LOOP=basic")
+    parser.add_argument("--keep", action="store_true", help="keep the work directory and recordings")
+    args = parser.parse_args()
+
+    exe = os.path.join(args.build, "Tavrel")
+    floor_exe = os.path.join(args.build, "floor", "tavrel-floor")
+    for path in (exe, floor_exe):
+        if not os.access(path, os.X_OK):
+            sys.exit("missing %s: build with bench/run.sh" % path)
+    args.faketime_lib = next((p for p in subprocess.run(["dpkg", "-L", "libfaketime"], capture_output=True, text=True).stdout.split()
+                              if p.endswith("/libfaketime.so.1")), None)
+    if not args.faketime_lib:
+        sys.exit("libfaketime is not installed")
+    out_dir = args.out or os.path.join(args.build, "bench")
+    os.makedirs(out_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="tavrel-bench.")
+    for sub in ("xdg", "home", "tavrel", "floor", "xclock"):
+        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
+    shutil.copy(exe, os.path.join(work, "tavrel", "Tavrel"))
+    base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM")}
+    base_env.update(HOME=os.path.join(work, "home"), XDG_RUNTIME_DIR=os.path.join(work, "xdg"),
+                    XDG_CONFIG_HOME=os.path.join(work, "home", ".config"), TZ="UTC", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+    def on_signal(signum, frame):
+        raise KeyboardInterrupt()
+    signal.signal(signal.SIGTERM, on_signal)
+
+    started = time.time()
+    runs = []
+    try:
+        pulse = Pulse(base_env, work)
+        env = pulse.env
+        sessions = {key: Session(key, env, work) for key in ("tavrel", "floor", "xclock")}
+        alert_session = Session("alerts", env, work, images=False)
+        clock_env = dict(env, **dict(kv.split("=", 1) for kv in args.env))
+        subjects = [
+            Subject("tavrel", "Tavrel", "Tavrel", [os.path.join(work, "tavrel", "Tavrel")], clock_env, os.path.join(work, "tavrel")),
+            Subject("floor", "Qt floor", "Floor", [floor_exe], env, os.path.join(work, "floor")),
+        ]
+        if shutil.which("xclock"):
+            subjects.append(Subject("xclock", "xclock", "xclock", ["xclock", "-digital", "-update", "1"], env, os.path.join(work, "xclock")))
+        program = subjects[0]
+        calibration = {k: s.watch.calibration for k, s in sessions.items()}
+        log("displays:", ", ".join("%s %s" % (k, s.display) for k, s in sessions.items()),
+            "| damage-to-watcher latency %.2f ms median, %.2f ms worst; reading a 400x360 window back %.1f ms"
+            % (statistics.median(c["damage_latency_ms_median"] for c in calibration.values()),
+               max(c["damage_latency_ms_max"] for c in calibration.values()),
+               statistics.median(c["getimage_400x360_ms_median"] for c in calibration.values())))
+        # Warm-up, not counted: every program once, so that all runs find their files cached.
+        write_ini(os.path.join(program.dir, "Selvane.ini"), IDLE_INI)
+        for s in subjects:
+            mark = sessions[s.key].watch.mark()
+            s.start(sessions[s.key], "warmup-%s.log" % s.key)
+            first_frame(sessions[s.key].watch, s.title, mark)
+            time.sleep(0.5)
+            s.stop()
+        for run in range(args.runs):
+            log("run %d/%d: start-up, memory and %g s idle" % (run + 1, args.runs, args.idle))
+            write_ini(os.path.join(program.dir, "Selvane.ini"), IDLE_INI)
+            idle = idle_part(run, subjects, sessions, args)
+            log("run %d/%d: %d alerts" % (run + 1, args.runs, args.alerts))
+            alert = alert_part(run, program, alert_session, pulse, args) if args.alerts > 0 else None
+            runs.append({"idle": idle, "alert": alert})
+            f = per_run_figures(runs[-1])
+            log("  start-up %s ms (floor %s), display worst %s ms, onset worst %s ms, map worst %s ms, missed %s, doubled %s" % (
+                fmt(f["tavrel"].get("startup_ms")), fmt(f.get("floor", {}).get("startup_ms")),
+                fmt(f["tavrel"].get("display_lag_max_ms")), fmt(f["tavrel"].get("onset_max_ms")),
+                fmt(f["tavrel"].get("map_max_ms")), f["tavrel"].get("alerts_missed"), f["tavrel"].get("alerts_doubled")))
+    except KeyboardInterrupt:
+        log("interrupted")
+    finally:
+        PROCS.stop_all()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            log("kept", work)
+    if not runs:
+        sys.exit(1)
+
+    keys = [s.key for s in subjects]
+    per_run, table = summarise(runs, keys, args.alerts)
+    with open(os.path.join(out_dir, "bench.txt"), "w") as out:
+        header = "Tavrel benchmark, %d run(s), %s, %s, %d CPUs; median [min-max] over the runs; ratios are per run against the floor of the same run" % (
+            len(runs), time.strftime("%Y-%m-%d %H:%M"), os.uname().nodename, os.cpu_count())
+        if args.env:
+            header += "\nclock run with " + " ".join(args.env)
+        print(header)
+        out.write(header + "\n")
+        print_table(table, out)
+    result = {
+        "when": time.strftime("%Y-%m-%dT%H:%M:%S%z"), "seconds": time.time() - started,
+        "settings": {k: v for k, v in vars(args).items() if k != "faketime_lib"},
+        "measurement": {"x_watcher_calibration": calibration,
+                        "sound": "null sink monitor recorded with parec --latency-msec=10; a sample counts as on the monitor when its chunk arrived (late by at most one chunk); onset = first sample above 300 of the first 5 ms block with RMS > 300 after >= 100 ms below it"},
+        "table": table, "per_run": per_run, "runs": runs,
+    }
+    with open(os.path.join(out_dir, "bench.json"), "w") as f:
+        json.dump(result, f, indent=1)
+    plot(runs, os.path.join(out_dir, "bench.svg"))
+    print("figures: %s\nplot:    %s\ntable:   %s" % (os.path.join(out_dir, "bench.json"), os.path.join(out_dir, "bench.svg"),
+                                                   os.path.join(out_dir, "bench.txt")))
+    print("took %.0f s" % (time.time() - started))
+
+
+if __name__ == "__main__":
+    main()
