@@ -9,26 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 
-"$root/scripts/install-deps.sh" --headless
-
-# What the benchmark itself runs: the window manager, the sound server and its tools, the clock's
-# wall-clock mover, the clicker, xclock (a floor) and Debian's python3 with its X library (the
-# damage events).
-bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime xdotool x11-apps python3 python3-xlib)
-missing=()
-for p in "${bench_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The build, a headless X server and what the benchmark itself runs (the window manager, the sound
+# server and its tools, the clock's wall-clock mover, xclock, python3 with its X library).
+"$root/scripts/install-deps.sh" --bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build" --parallel

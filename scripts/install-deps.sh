@@ -26,10 +26,14 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file libxml2-utils
 )
 
+# What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.
+bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib)
+
 want=("${build_packages[@]}" "${runtime_packages[@]}")
 case "${1:-}" in
   --test) want+=("${headless_packages[@]}" "${test_packages[@]}") ;;
   --headless) want+=("${headless_packages[@]}") ;;
+  --bench) want+=("${headless_packages[@]}" "${bench_packages[@]}") ;;
 esac
 
 missing=()
