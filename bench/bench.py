@@ -6,8 +6,10 @@ Measured side by side in each run, for the clock (Tavrel), the floor Qt Quick pr
   start-up (exec to the main window's first frame on screen), RSS and PSS after 10 s idle,
   CPU time and context switches over 60 s idle (the clock armed, no alert due), and how late the
   displayed second changes after the true one (from the windows' damage events, with the pixels
-  read back); for the clock alone also the memory after 10 and after 50 alerts, and how late the
-  alert sound (on the null sink's monitor) and the alert window (mapped) come after the minute.
+  read back); for the clock alone also the memory after 10 and after 50 alerts (raised with
+  "Display Alert" and dismissed, as the floor's button is clicked), and how late the alert sound
+  (on the null sink's monitor) and the alert window (mapped) come after the minute (alerts due
+  by the clock, its wall clock moved with libfaketime).
 Run through bench/run.sh, which installs what is missing and builds; see the README.
 """
 import argparse
@@ -312,7 +314,7 @@ def idle_part(run, subjects, sessions, args):
     """Start-up, memory after 10 s, idle cost and display punctuality of every subject."""
     result = {s.key: {} for s in subjects}
     # Start-ups, 10 s, the idle minute and the floor's clicks, all with the clock armed.
-    needed = len(subjects) * 4 + 10 + args.idle + 0.1 * args.alerts + 15
+    needed = len(subjects) * 4 + 10 + args.idle + 0.1 * args.alerts + 1.5 * args.alerts + 20
     clear_of_alerts(needed)
     order = subjects[run % len(subjects):] + subjects[:run % len(subjects)]
     frames = {}
@@ -367,9 +369,38 @@ def idle_part(run, subjects, sessions, args):
         m = memory(floor.proc.pid)
         result["floor"]["rss_after_mib"] = m["rss"]
         result["floor"]["pss_after_mib"] = m["pss"]
+    clicked_alerts(result["tavrel"], next(s for s in subjects if s.key == "tavrel"), sessions["tavrel"], marks["tavrel"], args.alerts)
     for s in subjects:
         s.stop()
     return result
+
+
+def clicked_alerts(result, clock, session, start_mark, count):
+    """The clock's "Display Alert" clicked `count` times, each alert window dismissed by a click
+    once drawn, and the memory after the 10th and the last. These are the memory figures after
+    alerts: the alert part's libfaketime keeps memory of every thread that ends (each alert
+    window's render thread, where there is one), so its own figures partly measure the tool."""
+    watch = session.watch
+    win = window_of(watch, clock.title, start_mark)
+    missed = 0
+    for k in range(1, count + 1):
+        mark = watch.mark()
+        session.click(win, 200, 300)
+        mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, 3.0, mark)
+        if mapped:
+            watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
+            gone = watch.mark()
+            session.click(mapped["w"], 200, 150)
+            watch.wait_for(lambda e: e["ev"] in ("unmap", "destroy") and e["w"] == mapped["w"], 3.0, gone)
+        else:
+            missed += 1
+        time.sleep(0.1)
+        if k == min(10, count) or k == count:
+            time.sleep(1.5)
+            m = memory(clock.proc.pid)
+            result["rss_click%d_mib" % k], result["pss_click%d_mib" % k] = m["rss"], m["pss"]
+    result["clicked_alerts"] = count
+    result["clicked_alerts_unopened"] = missed
 
 
 def write_offset(path, seconds):
@@ -548,10 +579,11 @@ FIGURES = [
     ("startup_ms", "start-up to first frame", "ms", 1.3, "ratio"),
     ("rss_idle_mib", "RSS after 10 s idle", "MiB", 1.3, "ratio"),
     ("pss_idle_mib", "PSS after 10 s idle", "MiB", 1.3, "ratio"),
-    ("rss_after_mib", "RSS after {n} alerts (floor: clicks)", "MiB", 1.3, "ratio"),
-    ("pss_after_mib", "PSS after {n} alerts (floor: clicks)", "MiB", 1.3, "ratio"),
+    ("rss_after_mib", "RSS after {n} alerts (Display Alert; floor: clicks)", "MiB", 1.3, "ratio"),
+    ("pss_after_mib", "PSS after {n} alerts (Display Alert; floor: clicks)", "MiB", 1.3, "ratio"),
     ("rss_growth_mib", "RSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("pss_growth_mib", "PSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
+    ("rss_growth_faketime_mib", "RSS growth alert 10 -> {n} of the timed alerts (libfaketime loaded)", "MiB", None, "max"),
     ("idle_cpu_ms", "CPU time per 60 s idle", "ms", 1.2, "ratio"),
     ("idle_switches", "context switches per 60 s idle", "", None, "ratio"),
     ("display_lag_median_ms", "displayed second late by, median", "ms", None, "ratio"),
@@ -571,15 +603,21 @@ def per_run_figures(run_result):
     figures = {}
     for key, values in run_result["idle"].items():
         figures[key] = {k: v for k, v in values.items() if not isinstance(v, list)}
+    clock = run_result["idle"].get("tavrel", {})
+    if clock.get("clicked_alerts"):
+        f = figures.setdefault("tavrel", {})
+        last = clock["clicked_alerts"]
+        tenth = min(10, last)
+        f["rss_after_mib"] = clock["rss_click%d_mib" % last]
+        f["pss_after_mib"] = clock["pss_click%d_mib" % last]
+        f["rss_growth_mib"] = clock["rss_click%d_mib" % last] - clock["rss_click%d_mib" % tenth]
+        f["pss_growth_mib"] = clock["pss_click%d_mib" % last] - clock["pss_click%d_mib" % tenth]
     alert = run_result.get("alert")
     if alert:
         f = figures.setdefault("tavrel", {})
         last = max(a["k"] for a in alert["alerts"])
         tenth = min(10, last)
-        f["rss_after_mib"] = alert["rss_alert%d_mib" % last]
-        f["pss_after_mib"] = alert["pss_alert%d_mib" % last]
-        f["rss_growth_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
-        f["pss_growth_mib"] = alert["pss_alert%d_mib" % last] - alert["pss_alert%d_mib" % tenth]
+        f["rss_growth_faketime_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
         onset = [a["onset_ms"] for a in alert["alerts"] if a.get("onset_ms") is not None]
         maps = [a["map_ms"] for a in alert["alerts"] if a.get("map_ms") is not None]
         f["onset_median_ms"] = statistics.median(onset) if onset else None
@@ -729,6 +767,8 @@ def main():
     parser.add_argument("--out", default=None, help="directory for bench.json, bench.txt, bench.svg (default BUILD/bench)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for the clock only (repeatable), to try a setting, e.g. QSG_RENDER_LOOP=basic")
+    parser.add_argument("--floor-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for the Qt floor only (repeatable), e.g. to compare like with like")
     parser.add_argument("--keep", action="store_true", help="keep the work directory and recordings")
     args = parser.parse_args()
 
@@ -765,7 +805,8 @@ def main():
         clock_env = dict(env, **dict(kv.split("=", 1) for kv in args.env))
         subjects = [
             Subject("tavrel", "Tavrel", "Tavrel", [os.path.join(work, "tavrel", "Tavrel")], clock_env, os.path.join(work, "tavrel")),
-            Subject("floor", "Qt floor", "Floor", [floor_exe], env, os.path.join(work, "floor")),
+            Subject("floor", "Qt floor", "Floor", [floor_exe], dict(env, **dict(kv.split("=", 1) for kv in args.floor_env)),
+                    os.path.join(work, "floor")),
         ]
         if shutil.which("xclock"):
             subjects.append(Subject("xclock", "xclock", "xclock", ["xclock", "-digital", "-update", "1"], env, os.path.join(work, "xclock")))
@@ -814,6 +855,8 @@ def main():
             len(runs), time.strftime("%Y-%m-%d %H:%M"), os.uname().nodename, os.cpu_count())
         if args.env:
             header += "\nclock run with " + " ".join(args.env)
+        if args.floor_env:
+            header += "\nQt floor run with " + " ".join(args.floor_env)
         print(header)
         out.write(header + "\n")
         print_table(table, out)

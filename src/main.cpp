@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 #include <QWindow>
 
@@ -29,10 +31,25 @@ void raiseWindows(const QQmlApplicationEngine &engine)
     }
 }
 
+// The clock's windows change a few small areas once a second. Qt Quick's software renderer
+// repaints just those areas and needs no graphics driver, where the hardware renderer draws every
+// frame whole and keeps a driver loaded (on machines without a GPU, a software rasteriser with a
+// thread per core). Whoever sets QT_QUICK_BACKEND (rhi: the hardware renderer) or
+// QSG_RHI_BACKEND still decides.
+void chooseRenderer()
+{
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")
+        || qEnvironmentVariableIsSet("QMLSCENE_DEVICE")
+        || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    chooseRenderer();
     QGuiApplication app(argc, argv);
     quitOnTerminationSignals(&app);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));

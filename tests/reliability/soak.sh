@@ -26,9 +26,9 @@ source "$here/../e2e/lib.sh" "$exe"
 source "$here/rlib.sh"
 
 # Under libfaketime every thread that ends leaves memory behind (measured: about 3 MB for each
-# alert window with Qt Quick's threaded render loop, none with the basic loop, and about 40-90 kB
-# for each window with the threaded loop when libfaketime is not loaded). The soak moves the clock
-# with libfaketime, so it renders on the GUI thread to measure the clock and not the tool.
+# alert window drawn by a render thread of its own, about 15 kB per window without libfaketime).
+# The clock's software renderer draws on the GUI thread; the basic loop keeps it there also when
+# the soak runs with QT_QUICK_BACKEND=rhi, so that the soak measures the clock and not the tool.
 export QSG_RENDER_LOOP=basic
 
 # ini_valid: every line of the settings file is a group, a key=value or blank, and the armed
