@@ -3,7 +3,8 @@
 
 Measured side by side in each run, for the clock (Tavrel), the floor Qt Quick program
 (bench/floor) and `xclock -digital -update 1`:
-  start-up (exec to the main window's first frame on screen), RSS and PSS after 10 s idle,
+  start-up (exec to the main window's first frame on screen; the median of several starts),
+  RSS and PSS after 10 s idle,
   CPU time and context switches over 60 s idle (the clock armed, no alert due), and how late the
   displayed second changes after the true one (from the windows' damage events, with the pixels
   read back); for the clock alone also the memory after 10 and after 50 alerts (raised with
@@ -314,23 +315,38 @@ def idle_part(run, subjects, sessions, args):
     """Start-up, memory after 10 s, idle cost and display punctuality of every subject."""
     result = {s.key: {} for s in subjects}
     # Start-ups, 10 s, the idle minute and the floor's clicks, all with the clock armed.
-    needed = len(subjects) * 4 + 10 + args.idle + 0.1 * args.alerts + 1.5 * args.alerts + 20
+    needed = len(subjects) * (4 + 2 * args.starts) + 10 + args.idle + 0.1 * args.alerts + 1.5 * args.alerts + 20
     clear_of_alerts(needed)
     order = subjects[run % len(subjects):] + subjects[:run % len(subjects)]
     frames = {}
     marks = {}
-    for s in order:
+    startups = {s.key: [] for s in subjects}
+
+    def start(s, name):
         watch = sessions[s.key].watch
-        mark = marks[s.key] = watch.mark()
+        mark = watch.mark()
         time.sleep(0.2)
         started = time.time()
-        s.start(sessions[s.key], "run%d-%s.log" % (run, s.key))
+        s.start(sessions[s.key], name)
         event = first_frame(watch, s.title, mark)
         if not event:
             raise RuntimeError("%s showed no frame" % s.label)
-        frames[s.key] = event["t"]
-        result[s.key]["startup_ms"] = (event["t"] - started) * 1000.0
+        startups[s.key].append((event["t"] - started) * 1000.0)
+        return mark, event["t"]
+
+    # A start-up is one sample of a noisy figure: each subject starts several times, in turn, and
+    # the run's figure is their median. The last start of each stays up for the rest of the run.
+    for k in range(args.starts - 1):
+        for s in order:
+            start(s, "run%d-start%d-%s.log" % (run, k, s.key))
+            time.sleep(0.3)
+            s.stop()
+    for s in order:
+        marks[s.key], frames[s.key] = start(s, "run%d-%s.log" % (run, s.key))
         time.sleep(1.0)
+    for s in subjects:
+        result[s.key]["startup_ms"] = statistics.median(startups[s.key])
+        result[s.key]["startups_ms"] = startups[s.key]
     sleep_until(max(frames.values()) + 10.0)
     for s in subjects:
         m = memory(s.proc.pid)
@@ -760,6 +776,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"), help="the Release build directory")
     parser.add_argument("--runs", type=int, default=5, help="repetitions (default 5)")
     parser.add_argument("--idle", type=float, default=60.0, help="seconds of the idle measurement (default 60)")
+    parser.add_argument("--starts", type=int, default=5, help="start-ups of each subject per run, their median is the run's (default 5)")
     parser.add_argument("--alerts", type=int, default=50, help="alerts per run (default 50)")
     parser.add_argument("--long-alerts", type=int, default=5,
                         help="of these, how many are watched through the minute's first 6 s for a double (default 5)")

@@ -7,7 +7,9 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLocale>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -18,6 +20,23 @@
 #include <memory>
 
 namespace {
+
+// The application icon in the sizes desktops show, made from the packaged image. A window system
+// keeps a copy of every size of the icon with each window (on X11, _NET_WM_ICON), so the
+// 1024-pixel image alone would add 4 MB to every window the clock opens, each alert included.
+QIcon windowIcon(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return {};
+    QIcon icon;
+    const QImage largest = image.scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icon.addPixmap(QPixmap::fromImage(largest));
+    for (const int size : { 128, 64, 48, 32, 24, 16 })
+        icon.addPixmap(QPixmap::fromImage(
+            largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
+}
 
 void raiseWindows(const QQmlApplicationEngine &engine)
 {
@@ -52,7 +71,7 @@ int main(int argc, char *argv[])
     chooseRenderer();
     QGuiApplication app(argc, argv);
     quitOnTerminationSignals(&app);
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));
+    QGuiApplication::setWindowIcon(windowIcon(QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrel"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("tavrel.invalid"));
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));

@@ -40,13 +40,20 @@ set_clock "2026-12-18 10:00:10"
 start_clock --locale de_DE
 sleep 1.5
 text=$(ocr_screen locale-de deu)
-icon=$(xprop -id "$(wait_window_pid "$APP_PID" 5)" _NET_WM_ICON | head -c 200)
-grep -q "_NET_WM_ICON(CARDINAL)" <<< "$icon" || fail "the main window has no icon: $icon"
+# The window icon: the sizes desktops show, made from the packaged image, none over 256 pixels
+# (each size is copied into every window), and not blank.
+xprop -len 100000000 -id "$(wait_window_pid "$APP_PID" 5)" -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //' |
+  tr -d ' ' | tr ',' '\n' > "$E2E_DIR/icon.txt"
 stop_clock
+sizes=$(awk 'NR == next_size { w = $1 } NR == next_size + 1 { printf "%dx%d ", w, $1; next_size += 2 + w * $1 }
+  BEGIN { next_size = 1 }' "$E2E_DIR/icon.txt")
+[ "$sizes" = "256x256 128x128 64x64 48x48 32x32 24x24 16x16 " ] || fail "the window icon's sizes: ${sizes:-none}"
+opaque=$(awk 'NR > 2 && NR <= 2 + 256 * 256 && $1 >= 2 ^ 31 { ++n } END { print n + 0 }' "$E2E_DIR/icon.txt")
+[ "$opaque" -gt 10000 ] || fail "the 256-pixel icon is nearly blank ($opaque opaque pixels)"
 [ "$(grep -c 'Setting locale to "de_DE"' "$E2E_DIR/app.log")" -eq 1 ] ||
   fail "expected one 'Setting locale to \"de_DE\"' line, log: $(cat "$E2E_DIR/app.log")"
 grep -q "Freitag, 18. Dezember 2026" <<< "$text" || fail "no German long date on screen: $text"
-pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\"; the window has the icon"
+pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\"; the window icon has sizes $sizes"
 
 : > "$E2E_DIR/app.log"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 start_clock
