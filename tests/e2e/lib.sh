@@ -182,6 +182,12 @@ is_sounding() { awk -v r="$(rms_between "$1" "$2")" 'BEGIN { exit !(r > 0.01) }'
 # rec_offset REAL_EPOCH: the recording offset of a real instant.
 rec_offset() { echo "$1 - $REC_START" | bc; }
 
+# sounding_until FROM REAL_EPOCH: a sound played from the recording offset FROM until shortly
+# before the real instant. silent_after REAL_EPOCH: nothing sounded in the second that begins half a
+# second after it. Together: a sound that stopped then.
+sounding_until() { is_sounding "$1" "$(echo "$(rec_offset "$2") - 0.3" | bc)"; }
+silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(rec_offset "$1") + 1.4" | bc)"; }
+
 # screenshot NAME: saves the screen to the artifacts directory and prints the path.
 screenshot() {
   local file=$E2E_ARTIFACTS/$1.png

@@ -213,9 +213,9 @@ sleep 1.5
 stop_recording
 onset=$(onset_after "$(echo "$(rec_offset "$ALERT_REAL") - 0.5" | bc)")
 [ -n "$onset" ] || fail "the custom sound was not recorded at 10:31:00"
-is_sounding "$(echo "$onset + 0.3" | bc)" "$(echo "$(rec_offset "$closed") - 0.3" | bc)" ||
+sounding_until "$(echo "$onset + 0.3" | bc)" "$closed" ||
   fail "the custom sound was not playing before the close"
-is_silent "$(echo "$(rec_offset "$closed") + 0.5" | bc)" "$(echo "$(rec_offset "$closed") + 1.5" | bc)" ||
+silent_after "$closed" ||
   fail "the sound went on after the window manager closed the alert window"
 pass "closing through the window manager stores the place, stops the sound and ends the alert"
 
@@ -231,9 +231,9 @@ closed=$(now)
 wait_window_gone "$TITLE" 3 || fail "a click did not dismiss the alert window"
 sleep 1.5
 stop_recording
-is_sounding "$(echo "$(rec_offset "$ALERT_REAL") + 0.8" | bc)" "$(echo "$(rec_offset "$closed") - 0.3" | bc)" ||
+sounding_until "$(echo "$(rec_offset "$ALERT_REAL") + 0.8" | bc)" "$closed" ||
   fail "the custom sound was not playing before the click"
-is_silent "$(echo "$(rec_offset "$closed") + 0.5" | bc)" "$(echo "$(rec_offset "$closed") + 1.5" | bc)" ||
+silent_after "$closed" ||
   fail "the sound went on after the click"
 pass "the next minute opened a new alert window at the stored place, and a click stopped its sound"
 stop_clock

@@ -188,9 +188,9 @@ wmctrl -i -c "$SETTINGS"
 wait_window_gone "Settings Menu" 5 || fail "the settings window did not close"
 sleep 1.5
 stop_recording
-is_sounding "$(echo "$(rec_offset "$clicked") + 0.8" | bc)" "$(echo "$(rec_offset "$closed") - 0.1" | bc)" ||
+sounding_until "$(echo "$(rec_offset "$clicked") + 0.8" | bc)" "$closed" ||
   fail "the preview did not play before the window was closed"
-is_silent "$(echo "$(rec_offset "$closed") + 0.5" | bc)" "$(echo "$(rec_offset "$closed") + 1.4" | bc)" ||
+silent_after "$closed" ||
   fail "the sound went on after the settings window closed"
 kill -0 "$APP_PID" || fail "the clock quit with its settings window"
 pass "closing the settings window during a preview stops the sound"
