@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt.labs.settings
+import "placement.mjs" as Placement
 
 ApplicationWindow {
     id: root
@@ -110,51 +111,27 @@ ApplicationWindow {
         return component.createObject(root);
     }
 
-    // Whether two rectangles share some area.
-    function rectsMeet(a: rect, b: rect): bool {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    // Where a window with this geometry opens: wholly on a screen.
+    function placeOnScreen(geometry: rect): rect {
+        const placed = Placement.place(geometry, Placement.screenAreas(Application.screens));
+        return Qt.rect(placed.x, placed.y, placed.width, placed.height);
     }
 
-    // Where to show a window with this stored geometry, given the screens' areas (the primary
-    // screen's first): the stored geometry while it meets one of them; otherwise the stored size,
-    // clamped to the primary screen's area, centred on it. Without screens it is left alone.
-    function placeOnScreens(geometry: rect, areas: var): rect {
-        if (areas.length === 0 || areas.some(area => rectsMeet(geometry, area)))
-            return geometry;
-        const primary = areas[0];
-        const width = Math.min(geometry.width, primary.width);
-        const height = Math.min(geometry.height, primary.height);
-        return Qt.rect(primary.x + Math.floor((primary.width - width) / 2), primary.y + Math.floor((primary.height - height) / 2), width, height);
-    }
-
-    // The area of each screen, from the screens' descriptions, the primary screen's first (as in
-    // Application.screens). A description gives the screen's position and size but only the size
-    // of the whole desktop's available area, so a screen's area is its geometry cut down to that
-    // size (which, with a single screen, leaves out what panels and task bars take).
-    function screenAreas(screens: var): var {
-        const areas = [];
-        for (let i = 0; i < screens.length; ++i) {
-            const screen = screens[i];
-            areas.push(Qt.rect(screen.virtualX, screen.virtualY, Math.min(screen.width, screen.desktopAvailableWidth), Math.min(screen.height, screen.desktopAvailableHeight)));
-        }
-        return areas;
-    }
-
-    // Brings the main window back onto a screen when its restored geometry lies off all of them.
+    // Brings the restored main window wholly onto a screen.
     function placeMainWindow() {
-        const placed = placeOnScreens(Qt.rect(x, y, width, height), screenAreas(Application.screens));
+        const placed = placeOnScreen(Qt.rect(x, y, width, height));
         x = placed.x;
         y = placed.y;
         width = placed.width;
         height = placed.height;
     }
 
-    // Opens an alert window at the stored geometry (brought back onto a screen when it lies off
-    // all of them), unless one is open already. Returns the new window, or null.
+    // Opens an alert window at the stored geometry (brought wholly onto a screen), unless one is
+    // open already. Returns the new window, or null.
     function openAlertWindow(): var {
         if (alertActive)
             return null;
-        const placed = placeOnScreens(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), screenAreas(Application.screens));
+        const placed = placeOnScreen(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY));
         alertwindowPosX = placed.x;
         alertwindowPosY = placed.y;
         alertwindowHighX = placed.width;
@@ -202,11 +179,13 @@ ApplicationWindow {
         alertwindowPosX -= 1;
     }
 
+    // The timer is armed again before the tick's work, so a failure in that work cannot stop
+    // the clock; the interval then lines the next tick up with the next second.
     function onTimerTick() {
-        const now = currentTime();
-        tick(now);
-        timer1.interval = msUntilNextTick(now);
         timer1.restart();
+        const now = currentTime();
+        timer1.interval = msUntilNextTick(now);
+        tick(now);
     }
 
     x: 600
@@ -340,7 +319,8 @@ ApplicationWindow {
             }
         }
 
-        Item {}
+        Item {
+        }
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
@@ -353,7 +333,8 @@ ApplicationWindow {
             }
         }
 
-        Item {}
+        Item {
+        }
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter

@@ -4,11 +4,14 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Qt.labs.settings
+import "placement.mjs" as Placement
 
 ApplicationWindow {
     id: menuWindow
 
     property string selectedFile: ""
+    // Where the window is: following the main window, wholly on a screen.
+    readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Placement.screenAreas(Application.screens)) // qmllint disable unqualified
 
     signal windowClosing
 
@@ -152,10 +155,10 @@ ApplicationWindow {
     }
 
     // qmllint enable unqualified
-    x: root.x + 150 // qmllint disable unqualified
-    y: root.y + 150 // qmllint disable unqualified
-    width: 400
-    height: 360
+    x: placed.x
+    y: placed.y
+    width: placed.width
+    height: placed.height
     color: "#DBC1C5"
     title: qsTr("Settings Menu")
     visible: true
@@ -185,7 +188,8 @@ ApplicationWindow {
         anchors.fill: parent
         spacing: 5
 
-        Item {}
+        Item {
+        }
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter | Qt.AlignBottom
@@ -343,11 +347,14 @@ ApplicationWindow {
     Window {
         id: fileDialogWindow
 
+        // Centred on the settings window, wholly on a screen.
+        readonly property var placed: Placement.place(Qt.rect(menuWindow.x + (menuWindow.width - 640) / 2, menuWindow.y + (menuWindow.height - 460) / 2, 640, 460), Placement.screenAreas(Application.screens))
+
         objectName: "fileDialogWindow"
-        x: menuWindow.x + (menuWindow.width - width) / 2
-        y: menuWindow.y + (menuWindow.height - height) / 2
-        width: 640
-        height: 460
+        x: placed.x
+        y: placed.y
+        width: placed.width
+        height: placed.height
         minimumWidth: 480
         minimumHeight: 360
         title: fileDialog.title

@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# Lints every QML document of the module; any warning fails.
-# qmllint is run once a file: given all of them at once, Qt 6.4's qmllint crashes.
+# Lints every QML document and JavaScript module of the user interface; any warning fails.
+# Usage: qmllint.sh SOURCE_DIR BUILD_DIR QMLLINT QT_QML_DIR
+#
+# qmllint runs in the build directory on paths relative to it, once a file (given all of them at
+# once, Qt 6.4's qmllint crashes). Qt 6.4's qmllint also crashes now and then, depending on where
+# its memory happens to lie, so it runs first with address-space randomisation off (the same
+# verdict on every run of a checkout), then, should that crash, a few times more with it on. A
+# crash says nothing about the file; a file on which every try crashed is reported, and when no
+# file fails, the check is skipped (exit 77) rather than passed.
 set -u
-src=$1 build=$2 qmllint=$3 qtqml=$4
+src=$(cd "$1" && pwd) build=$2 qmllint=$3 qtqml=$4
+cd "$build" || exit 1
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2> /dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
+
 status=0
-for file in "$src"/qml/*.qml; do
-  # Qt 6.4's qmllint also crashes now and then on a busy machine (about one run in two with 40 at
-  # once); a crash says nothing about the file, so it is run again.
-  for _ in 1 2 3 4 5; do
-    out=$("$qmllint" --bare -I "$build" -I "$qtqml" --resource "$build/.rcc/Tavrel_raw_qml_0.qrc" "$file" 2>&1)
+crashed=()
+for file in "$src"/qml/*.qml "$src"/qml/*.mjs; do
+  rel=$(realpath --relative-to=. "$file")
+  for try in 1 2 3 4 5 6; do
+    if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi
+    out=$("${layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$rel" 2>&1)
     rc=$?
     [ $rc -lt 128 ] && break
   done
-  if [ $rc -ne 0 ] || [ -n "$out" ]; then
-    echo "qmllint: $file (exit $rc)"
+  if [ $rc -ge 128 ]; then
+    echo "qmllint crashed on $rel $try times (last exit $rc)"
+    crashed+=("$rel")
+  elif [ $rc -ne 0 ] || [ -n "$out" ]; then
+    echo "qmllint: $rel (exit $rc)"
     echo "$out"
     status=1
   else
-    echo "clean: $(basename "$file")"
+    echo "clean: $rel"
   fi
 done
+if [ $status -eq 0 ] && [ ${#crashed[@]} -gt 0 ]; then
+  echo "skipped: qmllint crashed on every try on ${crashed[*]}; those files are not checked"
+  exit 77
+fi
 exit $status

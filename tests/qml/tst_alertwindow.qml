@@ -282,100 +282,19 @@ TestCase {
             compare(player().playbackState, MediaPlayer.StoppedState);
     }
 
-    // The rule that keeps windows on some screen. Screens: a primary 1920x1080 at the origin
-    // and a second one, 1280x1024, to its right.
-    function test_place_on_screens_data() {
-        const twoScreens = [Qt.rect(0, 0, 1920, 1080), Qt.rect(1920, 0, 1280, 1024)];
-        return [{
-                "tag": "on the primary screen",
-                "stored": Qt.rect(200, 200, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(200, 200, 400, 300)
-            }, {
-                "tag": "on the second screen",
-                "stored": Qt.rect(2500, 600, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(2500, 600, 400, 300)
-            }, {
-                "tag": "partly off the screens",
-                "stored": Qt.rect(-350, -250, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(-350, -250, 400, 300)
-            }, {
-                "tag": "right of every screen",
-                "stored": Qt.rect(3200, 100, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(760, 390, 400, 300)
-            }, {
-                "tag": "below the shorter screen",
-                "stored": Qt.rect(2000, 1030, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(760, 390, 400, 300)
-            }, {
-                "tag": "above and left of the screens",
-                "stored": Qt.rect(-401, -301, 400, 300),
-                "screens": twoScreens,
-                "placed": Qt.rect(760, 390, 400, 300)
-            }, {
-                "tag": "on a screen that is gone",
-                "stored": Qt.rect(2500, 600, 400, 300),
-                "screens": [Qt.rect(0, 0, 1920, 1080)],
-                "placed": Qt.rect(760, 390, 400, 300)
-            }, {
-                "tag": "larger than the primary screen",
-                "stored": Qt.rect(5000, 5000, 2500, 900),
-                "screens": [Qt.rect(0, 0, 1366, 768), Qt.rect(1366, 0, 1920, 1080)],
-                "placed": Qt.rect(0, 0, 1366, 768)
-            }, {
-                "tag": "primary screen not at the origin",
-                "stored": Qt.rect(-3000, 0, 401, 301),
-                "screens": [Qt.rect(1280, 0, 1920, 1080), Qt.rect(0, 56, 1280, 1024)],
-                "placed": Qt.rect(2039, 389, 401, 301)
-            }, {
-                "tag": "no screens known",
-                "stored": Qt.rect(5000, 5000, 400, 300),
-                "screens": [],
-                "placed": Qt.rect(5000, 5000, 400, 300)
-            }];
-    }
-
-    function test_place_on_screens(data) {
-        compare(main.placeOnScreens(data.stored, data.screens), data.placed);
-    }
-
-    function test_screen_areas() {
-        const screens = [{
-                "virtualX": 0,
-                "virtualY": 0,
-                "width": 1920,
-                "height": 1080,
-                "desktopAvailableWidth": 1920,
-                "desktopAvailableHeight": 1040
-            }, {
-                "virtualX": -1280,
-                "virtualY": 100,
-                "width": 1280,
-                "height": 1024,
-                "desktopAvailableWidth": 3200,
-                "desktopAvailableHeight": 1124
-            }];
-        compare(main.screenAreas(screens), [Qt.rect(0, 0, 1920, 1040), Qt.rect(-1280, 100, 1280, 1024)]);
-        compare(main.screenAreas([]), []);
-    }
-
-    // The real screens: one of the offscreen platform's.
-    function test_alert_stored_off_screen_opens_centred() {
+    // The real screens: one of the offscreen platform's. (The rule itself: tst_placement.qml.)
+    function test_alert_stored_off_screen_opens_wholly_on_it() {
         const screen = Application.screens[0];
         main.alertwindowPosX = screen.virtualX + screen.width + 500;
         main.alertwindowPosY = 100;
         main.alertwindowHighX = 300;
         main.alertwindowVertY = screen.height + 1000;
         const window = openAlert();
-        const expected = Qt.rect(screen.virtualX + Math.floor((screen.width - 300) / 2), screen.virtualY, 300, screen.height);
+        const expected = Qt.rect(screen.virtualX + screen.width - 300, screen.virtualY, 300, screen.height);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), expected);
-        // The platform may nudge it a little further in, to fit its frame.
-        verify(main.rectsMeet(Qt.rect(window.x, window.y, window.width, window.height), Qt.rect(screen.virtualX, screen.virtualY, screen.width, screen.height)));
-        compare(window.width, 300);
+        compare([window.x, window.width, window.height], [expected.x, expected.width, expected.height]);
+        // The platform may nudge it down by its frame's top, which would lie off the screen.
+        verify(window.y >= expected.y && window.y <= expected.y + 30, "at the top of the screen, y " + window.y);
     }
 
     function test_main_window_restored_off_screen_comes_back() {
@@ -385,10 +304,10 @@ TestCase {
         main.width = 420;
         main.height = 380;
         reopenMain();
-        const expected = Qt.rect(screen.virtualX + Math.floor((screen.width - 420) / 2), screen.virtualY + Math.floor((screen.height - 380) / 2), 420, 380);
+        const expected = Qt.rect(screen.virtualX + screen.width - 420, screen.virtualY + 50, 420, 380);
         compare(Qt.rect(main.x, main.y, main.width, main.height), expected);
 
-        // A restored geometry on the screen is kept as it was.
+        // A restored geometry wholly on the screen is kept as it was.
         main.x = screen.virtualX + 10;
         main.y = screen.virtualY + 20;
         reopenMain();

@@ -100,6 +100,9 @@ TestCase {
     }
 
     function test_window() {
+        // Where main + 150 lies wholly on the screen (the rule for the rest: screens_two.qml).
+        main.x = 20;
+        main.y = 30;
         openSettings();
         compare(window.title, "Settings Menu");
         compare(window.visible, true);

@@ -1,0 +1,132 @@
+// The windows on two screens side by side: a primary 1920x1080 and a 1366x768 to its right, as
+// two-screens.json gives them to the offscreen platform. Run on its own with that platform
+// configuration (its name keeps it out of the run of every tst_ file).
+import QtQuick
+import QtTest
+import ovrin.lumetra
+
+TestCase {
+    id: testCase
+
+    property var main: null
+
+    function geometry(window: var): rect {
+        return Qt.rect(window.x, window.y, window.width, window.height);
+    }
+
+    // A new main window that restores this geometry, as after a restart.
+    function openMain(stored: rect) {
+        if (main) {
+            const old = main;
+            let gone = false;
+            old.Component.destruction.connect(() => gone = true);
+            main = null;
+            old.destroy();
+            tryVerify(() => gone, 5000, "the old main window is gone");
+        }
+        const probe = createTemporaryObject(mainComponent, testCase);
+        probe.x = stored.x;
+        probe.y = stored.y;
+        probe.width = stored.width;
+        probe.height = stored.height;
+        let gone = false;
+        probe.Component.destruction.connect(() => gone = true);
+        probe.destroy();
+        tryVerify(() => gone, 5000, "the storing main window is gone");
+        main = createTemporaryObject(mainComponent, testCase);
+        verify(main);
+    }
+
+    function initTestCase() {
+        compare(Application.screens.length, 2, "the offscreen platform reports the two screens");
+        compare(Qt.rect(Application.screens[1].virtualX, Application.screens[1].virtualY, Application.screens[1].width, Application.screens[1].height), Qt.rect(1920, 0, 1366, 768));
+    }
+
+    function cleanup() {
+        if (main && main.settingsWindow)
+            main.settingsWindow.close();
+        const alert = main ? findChild(main, "alertwindow") : null;
+        if (alert)
+            alert.exit();
+    }
+
+    function test_main_window_data() {
+        return [{
+                "tag": "wholly on the second screen: kept",
+                "stored": Qt.rect(2500, 200, 400, 360),
+                "placed": Qt.rect(2500, 200, 400, 360)
+            }, {
+                "tag": "past the second screen's right edge",
+                "stored": Qt.rect(3100, 100, 400, 360),
+                "placed": Qt.rect(2886, 100, 400, 360)
+            }, {
+                "tag": "below the second screen's bottom, mostly on it",
+                "stored": Qt.rect(2000, 600, 400, 360),
+                "placed": Qt.rect(2000, 408, 400, 360)
+            }, {
+                "tag": "on a screen that is gone",
+                "stored": Qt.rect(4000, 300, 400, 360),
+                "placed": Qt.rect(1520, 300, 400, 360)
+            }];
+    }
+
+    function test_main_window(data) {
+        openMain(data.stored);
+        compare(geometry(main), data.placed);
+    }
+
+    function test_settings_window_follows_the_main_window_within_the_screen() {
+        openMain(Qt.rect(2800, 300, 400, 360));
+        main.openSettings();
+        const settings = main.settingsWindow;
+        verify(settings);
+        // Main + 150 would reach x 3350 and y 810, past the second screen.
+        compare(geometry(settings), Qt.rect(2886, 408, 400, 360));
+        main.x = 2000;
+        main.y = 100;
+        tryCompare(settings, "x", 2150);
+        tryCompare(settings, "y", 250);
+        // Across to the primary screen, it follows there.
+        main.x = 1000;
+        main.y = 900;
+        tryCompare(settings, "x", 1150);
+        tryCompare(settings, "y", 720);
+    }
+
+    function test_alert_window_data() {
+        return [{
+                "tag": "on the second screen: kept",
+                "stored": Qt.rect(2200, 300, 400, 300),
+                "placed": Qt.rect(2200, 300, 400, 300)
+            }, {
+                "tag": "a strip on the second screen: moved onto it",
+                "stored": Qt.rect(3200, 700, 400, 300),
+                "placed": Qt.rect(2886, 468, 400, 300)
+            }, {
+                "tag": "on a screen that is gone",
+                "stored": Qt.rect(5000, 900, 400, 300),
+                "placed": Qt.rect(1520, 780, 400, 300)
+            }];
+    }
+
+    function test_alert_window(data) {
+        openMain(Qt.rect(100, 100, 400, 360));
+        main.alertwindowPosX = data.stored.x;
+        main.alertwindowPosY = data.stored.y;
+        main.alertwindowHighX = data.stored.width;
+        main.alertwindowVertY = data.stored.height;
+        const alert = main.openAlertWindow();
+        verify(alert);
+        compare(geometry(alert), data.placed);
+    }
+
+    name: "TwoScreens"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+
+        Main {
+        }
+    }
+}
