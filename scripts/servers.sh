@@ -11,10 +11,11 @@ servers_stop() {
 }
 
 # start_x_server RUN_DIR [--window-manager]: Xvfb on the first free display; exports DISPLAY.
+# The screen is TAVREL_SCREEN_SIZE (WIDTHxHEIGHT) when set, else 1280x1024.
 start_x_server() {
   local run=$1
   exec 3> "$run/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${TAVREL_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp > "$run/xvfb.log" 2>&1 &
   server_pids+=($!)
   exec 3>&-
   for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done

@@ -247,14 +247,14 @@ set_clock "2026-12-18 10:39:58"
 start_clock
 read -r screen_w screen_h <<< "$(xwininfo -root | awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print w, h }')"
 win=$(wait_window "$TITLE" 6) || fail "no alert window at 10:40:00"
-expected="$(((screen_w - 420) / 2)) $(((screen_h - 280) / 2)) 420 280"
+expected="$((screen_w - 420)) $((screen_h - 280)) 420 280"
 [ "$(geometry "$win")" = "$expected" ] || fail "the alert window stored off the screen opened at $(geometry "$win"), not $expected"
 main_win=$(main_window "$win") || fail "the main window is not among the window manager's clients"
-expected="$(((screen_w - 400) / 2)) $(((screen_h - 360) / 2)) 400 360"
+expected="0 200 400 360"
 [ "$(geometry "$main_win")" = "$expected" ] || fail "the main window stored off the screen opened at $(geometry "$main_win"), not $expected"
 screenshot alert-window-brought-back
 click_window "$win" 200 140
 wait_window_gone "$TITLE" 3 || fail "a click did not dismiss the alert window"
-wait_stored "$(((screen_w - 420) / 2)) $(((screen_h - 280) / 2)) 420 280"
-pass "windows stored off every screen open centred on the screen"
+wait_stored "$((screen_w - 420)) $((screen_h - 280)) 420 280"
+pass "windows stored off every screen open at its nearest edges, wholly on it"
 stop_clock

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Every window opens wholly on the screen: the main window, an alert window and the settings
+# window, on screens of a small netbook, a laptop and a high-density laptop at 2x, and with the
+# stored places of a larger screen. Each screen is an X server (with a window manager) of its own;
+# the windows' client areas are read back from the X server.
+source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/../../scripts/servers.sh"
+trap 'e2e_cleanup; servers_stop' EXIT
+
+# geometry ID: "x y width height" of a window's client area on the screen, in device pixels.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                            /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# on_screen ID W H: whether the window's client area lies wholly on a W x H screen.
+on_screen() {
+  local x y w h
+  read -r x y w h <<< "$(geometry "$1")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$((x + w))" -le "$2" ] && [ "$((y + h))" -le "$3" ]
+}
+
+# button_y WINDOW N: the middle of the Nth blue button down the window's centre line ("Settings"
+# is the first, "Display Alert" the second).
+button_y() {
+  local shot=$E2E_DIR/main.png width
+  import -window "$1" "$shot"
+  width=$(identify -format %w "$shot")
+  convert "$shot" -crop "1x+$((width / 2))+0" -depth 8 txt:- |
+    awk -v n="$2" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, "#4490ED") > 0
+                                    if (hit && start == "") start = y
+                                    if (!hit && start != "") { if (++count == n) { print int((start + y) / 2); done = 1 }
+                                                               start = "" } }'
+}
+
+# check WHAT ID "X Y W H" W H: the window's client area is there, wholly on the W x H screen.
+# (The window manager's decorations lie around it: they are shown, not checked.)
+check() {
+  local got
+  got=$(geometry "$2")
+  [ "$got" = "$3" ] || fail "$label: the $1 opened at $got, not $3"
+  on_screen "$2" "$4" "$5" || fail "$label: the $1 at $got reaches past the screen"
+  echo "  $1 at $got, decorations (left, right, top, bottom): $(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+}
+
+# size|scale|stored settings (';'-separated)|main window|alert window|settings window, each
+# expected as "x y width height" in device pixels; - where a window is not checked.
+cases=(
+  "1024x600|1|[MainWindow]|600 240 400 360|200 200 400 300|624 240 400 360"
+  "1366x768|1|[MainWindow];mainWindowX=900;mainWindowY=400;[AlertWindow];alertwindowPosX=1200;alertwindowPosY=600|900 400 400 360|966 468 400 300|966 408 400 360"
+  "2560x1600|2|[MainWindow];[AlertWindow];alertwindowPosX=1100;alertwindowPosY=700|1200 800 800 720|1760 1000 800 600|1500 880 800 720"
+  "1366x768|1|[MainWindow];mainWindowX=2500;mainWindowY=300;[AlertWindow];alertwindowPosX=-2000;alertwindowPosY=900|966 300 400 360|0 468 400 300|966 408 400 360"
+  "320x240|1|[MainWindow]|-|0 0 320 240|-"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r size scale stored main_expected alert_expected settings_expected <<< "$entry"
+  label="$size at ${scale}x, stored: ${stored//;/ }"
+  read -r screen_w screen_h <<< "${size/x/ }"
+  run=$(mktemp -d "$E2E_DIR/screen.XXXXXX")
+  TAVREL_SCREEN_SIZE=$size start_x_server "$run" --window-manager
+  { tr ';' '\n' <<< "$stored" | sed '/^\[MainWindow\]$/a timerActive=true\ntimerMinutes=1'; } | write_ini
+
+  set_clock "2026-12-18 10:29:58"
+  QT_SCALE_FACTOR=$scale start_clock
+  main=$(wait_window_pid "$APP_PID" 5)
+  [ "$main_expected" = - ] || check "main window" "$main" "$main_expected" "$screen_w" "$screen_h"
+
+  alert=$(wait_window "Time to ID!" 8) || fail "$label: no alert window at 10:30:00"
+  sleep 0.5
+  check "alert window" "$alert" "$alert_expected" "$screen_w" "$screen_h"
+  screenshot "placement-$size-${scale}x-alert" > /dev/null
+  click_window "$alert" 20 20
+  wait_window_gone "Time to ID!" 5 || fail "$label: a click did not dismiss the alert window"
+
+  if [ "$settings_expected" != - ]; then
+    y=$(button_y "$main" 1)
+    [ -n "$y" ] || fail "$label: no Settings button in the main window"
+    read -r _ _ main_w _ <<< "$(geometry "$main")"
+    click_window "$main" "$((main_w / 2))" "$y"
+    settings=$(wait_window "Settings Menu" 5) || fail "$label: no settings window"
+    sleep 0.5
+    check "settings window" "$settings" "$settings_expected" "$screen_w" "$screen_h"
+    screenshot "placement-$size-${scale}x-settings" > /dev/null
+  fi
+  pass "$label: main $main_expected, alert $alert_expected, settings $settings_expected"
+  stop_clock
+  servers_stop
+  server_pids=()
+done
