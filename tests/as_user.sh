@@ -15,10 +15,18 @@ if [ "${1:-}" = --only-as-root ]; then
 fi
 if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
 
+# A home of its own unless the command sets one (env HOME=... COMMAND).
 home=$(mktemp -d /tmp/tavrel-nobody.XXXXXX)
 trap 'rm -rf "$home"' EXIT
 chown nobody:nogroup "$home"
-rc=0
 env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home" \
-  setpriv --reuid=nobody --regid=nogroup --clear-groups "$@" || rc=$?
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$@" &
+child=$!
+# A signal to this script (a test ending the clock) goes on to the command.
+trap 'kill -TERM "$child" 2> /dev/null' TERM INT HUP
+rc=0
+while :; do
+  wait "$child" && rc=0 || rc=$?
+  kill -0 "$child" 2> /dev/null || break
+done
 exit $rc

@@ -194,3 +194,23 @@ screenshot() {
   import -window root "$file"
   echo "$file"
 }
+
+# button_y WINDOW N: the middle of the Nth blue button down the window's centre line; in the main
+# window "Settings" is the first, "Display Alert" the second.
+button_y() {
+  local shot=$E2E_DIR/buttons.png width
+  import -window "$1" "$shot"
+  width=$(identify -format %w "$shot")
+  convert "$shot" -crop "1x+$((width / 2))+0" -depth 8 txt:- |
+    awk -v n="$2" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, "#4490ED") > 0
+                                    if (hit && start == "") start = y
+                                    if (!hit && start != "") { if (++count == n) { print int((start + y) / 2); done = 1 }
+                                                               start = "" } }'
+}
+
+# ocr_window ID: the text a window shows, read from a screenshot of it.
+ocr_window() {
+  import -window "$1" "$E2E_DIR/ocr-window.png"
+  convert "$E2E_DIR/ocr-window.png" -colorspace gray -negate -threshold 60% -resize 200% "$E2E_DIR/ocr.png"
+  tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
+}

@@ -20,19 +20,6 @@ on_screen() {
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$((x + w))" -le "$2" ] && [ "$((y + h))" -le "$3" ]
 }
 
-# button_y WINDOW N: the middle of the Nth blue button down the window's centre line ("Settings"
-# is the first, "Display Alert" the second).
-button_y() {
-  local shot=$E2E_DIR/main.png width
-  import -window "$1" "$shot"
-  width=$(identify -format %w "$shot")
-  convert "$shot" -crop "1x+$((width / 2))+0" -depth 8 txt:- |
-    awk -v n="$2" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, "#4490ED") > 0
-                                    if (hit && start == "") start = y
-                                    if (!hit && start != "") { if (++count == n) { print int((start + y) / 2); done = 1 }
-                                                               start = "" } }'
-}
-
 # check WHAT ID "X Y W H" W H: the window's client area is there, wholly on the W x H screen.
 # (The window manager's decorations lie around it: they are shown, not checked.)
 check() {
