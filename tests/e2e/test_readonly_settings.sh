@@ -21,8 +21,9 @@ wait_value() {
 }
 
 # titled_window TITLE SECONDS: the id of the clock's visible window of that title. Windows are
-# found by class, as the clock run by another user here leaves WM_NAME (which xdotool's title
-# search reads) empty and has its title only in _NET_WM_NAME.
+# found by class: the main window has no title of its own, so its name (the application's) is in
+# _NET_WM_NAME only and WM_NAME, which xdotool's title search reads, is empty; and the clock runs
+# under another process id than the one started here.
 titled_window() {
   local end=$(($(date +%s) + $2)) id
   while [ "$(date +%s)" -lt "$end" ]; do
