@@ -214,3 +214,14 @@ ocr_window() {
   convert "$E2E_DIR/ocr-window.png" -colorspace gray -negate -threshold 60% -resize 200% "$E2E_DIR/ocr.png"
   tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
 }
+
+# wait_button_y WINDOW N: button_y, once the window has drawn its buttons (up to 5 s).
+wait_button_y() {
+  local y
+  for _ in $(seq 25); do
+    y=$(button_y "$1" "$2")
+    [ -n "$y" ] && { echo "$y"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}

@@ -34,10 +34,10 @@ ticking() {
 # display_alert WINDOW: clicks "Display Alert" and waits for the alert window; ALERT_WIN is its id.
 display_alert() {
   local y
-  y=$(button_y "$1" 2)
+  y=$(wait_button_y "$1" 2 || true)
   [ -n "$y" ] || fail "no Display Alert button in the main window"
   click_window "$1" 200 "$y"
-  ALERT_WIN=$(wait_window "$ALERT_TITLE" 5) || fail "\"Display Alert\" opened no alert window"
+  ALERT_WIN=$(wait_window "$ALERT_TITLE" 10) || fail "\"Display Alert\" opened no alert window"
 }
 
 # --- Not regular files: opened never, the clock runs on. ------------------------------------

@@ -57,19 +57,17 @@ for layout in read-only-file read-only-directory; do
     FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$program_dir/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
   main=$(titled_window Tavrel 15) || fail "$layout: the clock's window did not appear"
-  sleep 1
-  text=$(ocr_window "$main")
-  grep -q '14:3[01]:[0-9][0-9]' <<< "$text" && ! grep -q 'PM' <<< "$text" ||
-    fail "$layout: the stored 24-hour clock is not shown; the window reads: $text"
+  shows_24_hours() { grep -q '14:3[01]:[0-9][0-9]' <<< "$1" && ! grep -q 'PM' <<< "$1"; }
+  for _ in $(seq 10); do text=$(ocr_window "$main"); shows_24_hours "$text" && break; sleep 0.5; done
+  shows_24_hours "$text" || fail "$layout: the stored 24-hour clock is not shown; the window reads: $text"
 
-  y=$(button_y "$main" 1)
+  y=$(wait_button_y "$main" 1 || true)
   [ -n "$y" ] || fail "$layout: no Settings button in the main window"
   click_window "$main" 200 "$y"
   settings=$(titled_window "Settings Menu" 5) || fail "$layout: no settings window"
-  sleep 1
-  text=$(ocr_window "$settings")
-  grep -q 'Interval: 15 Min' <<< "$text" && grep -q '24 Hour' <<< "$text" ||
-    fail "$layout: the settings window does not show the stored values; it reads: $text"
+  shows_stored() { grep -q 'Interval: 15 Min' <<< "$1" && grep -q '24 Hour' <<< "$1"; }
+  for _ in $(seq 10); do text=$(ocr_window "$settings"); shows_stored "$text" && break; sleep 0.5; done
+  shows_stored "$text" || fail "$layout: the settings window does not show the stored values; it reads: $text"
   pass "$layout: the stored 24-hour clock and 15-minute interval are shown"
 
   click_window "$settings" 100 324 # the interval button: 15 -> 20

@@ -24,7 +24,11 @@ on_screen() {
 # (The window manager's decorations lie around it: they are shown, not checked.)
 check() {
   local got
-  got=$(geometry "$2")
+  for _ in $(seq 50); do
+    got=$(geometry "$2")
+    [ "$got" = "$3" ] && break
+    sleep 0.1
+  done
   [ "$got" = "$3" ] || fail "$label: the $1 opened at $got, not $3"
   on_screen "$2" "$4" "$5" || fail "$label: the $1 at $got reaches past the screen"
   echo "  $1 at $got, decorations (left, right, top, bottom): $(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //')"
@@ -47,25 +51,24 @@ for entry in "${cases[@]}"; do
   TAVREL_SCREEN_SIZE=$size start_x_server "$run" --window-manager
   { tr ';' '\n' <<< "$stored" | sed '/^\[MainWindow\]$/a timerActive=true\ntimerMinutes=1'; } | write_ini
 
-  set_clock "2026-12-18 10:29:58"
+  set_clock "2026-12-18 10:29:30"
   QT_SCALE_FACTOR=$scale start_clock
   main=$(wait_window_pid "$APP_PID" 5)
   [ "$main_expected" = - ] || check "main window" "$main" "$main_expected" "$screen_w" "$screen_h"
 
-  alert=$(wait_window "Time to ID!" 8) || fail "$label: no alert window at 10:30:00"
-  sleep 0.5
+  set_clock "2026-12-18 10:29:58"
+  alert=$(wait_window "Time to ID!" 10) || fail "$label: no alert window at 10:30:00"
   check "alert window" "$alert" "$alert_expected" "$screen_w" "$screen_h"
   screenshot "placement-$size-${scale}x-alert" > /dev/null
   click_window "$alert" 20 20
   wait_window_gone "Time to ID!" 5 || fail "$label: a click did not dismiss the alert window"
 
   if [ "$settings_expected" != - ]; then
-    y=$(button_y "$main" 1)
+    y=$(wait_button_y "$main" 1 || true)
     [ -n "$y" ] || fail "$label: no Settings button in the main window"
     read -r _ _ main_w _ <<< "$(geometry "$main")"
     click_window "$main" "$((main_w / 2))" "$y"
     settings=$(wait_window "Settings Menu" 5) || fail "$label: no settings window"
-    sleep 0.5
     check "settings window" "$settings" "$settings_expected" "$screen_w" "$screen_h"
     screenshot "placement-$size-${scale}x-settings" > /dev/null
   fi
