@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt.labs.settings
+import "components"
 
 ApplicationWindow {
     id: root
@@ -215,6 +216,7 @@ ApplicationWindow {
     height: 360
     minimumWidth: layout.implicitWidth
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
+    title: "Tavrel"
     visible: true
     Component.onCompleted: {
         refreshStoredSettings();
@@ -247,6 +249,13 @@ ApplicationWindow {
 
         fileName: root.iniPath
         category: "AlertWindow"
+    }
+
+    // Ctrl+Q quits, as closing the window does. Windows has no standard key for quitting (its
+    // Alt+F4 closes the window), so there it is Ctrl+Q as well.
+    Shortcut {
+        sequences: Qt.platform.os === "windows" ? ["Ctrl+Q"] : [StandardKey.Quit] // qmllint disable unqualified
+        onActivated: root.close()
     }
 
     Rectangle {
@@ -327,6 +336,17 @@ ApplicationWindow {
                 text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
                 font.pixelSize: 25
                 hoverEnabled: false
+                // A screen reader's press is a click.
+                Accessible.onPressAction: clicked()
+                // Return and keypad Enter press the button as Space does.
+                Keys.onReturnPressed: event => {
+                    if (!event.isAutoRepeat)
+                        clicked();
+                }
+                Keys.onEnterPressed: event => {
+                    if (!event.isAutoRepeat)
+                        clicked();
+                }
                 onClicked: root.timerActive = !root.timerActive
 
                 background: Rectangle {
@@ -336,6 +356,11 @@ ApplicationWindow {
                     border.color: "lightgray"
                     border.width: 5
                     radius: width / 4
+                }
+
+                FocusRing {
+                    controlRadius: activate.width / 4
+                    visible: activate.visualFocus
                 }
             }
         }

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Qt.labs.settings
+import "components"
 
 ApplicationWindow {
     id: menuWindow
@@ -121,9 +122,12 @@ ApplicationWindow {
         showToggle(manualSwitch, !root.autoCloseEnabled, "yellow", "#4490ed");
     }
 
+    // The window opens active, with the keyboard focus on its first control.
     function windowOpened() {
         selectedFile = SettingsManager.loadWavFile();
         showMainWindowSwitches();
+        requestActivate();
+        soundCombo.forceActiveFocus(Qt.TabFocusReason);
     }
 
     function toggleVisualAlert() {
@@ -165,6 +169,13 @@ ApplicationWindow {
     }
     Component.onCompleted: windowOpened()
 
+    // Ctrl+W (and the platform's other keys for closing) and Escape close the window, as its
+    // close button does. Escape is left to an open drop-down list first, which it closes.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        onActivated: menuWindow.close()
+    }
+
     Settings {
         property alias toggleVisualactivateColor: toggleVisual.buttonColor
         property alias toggleVisualactivateState: toggleVisual.buttonState
@@ -184,6 +195,7 @@ ApplicationWindow {
     ColumnLayout {
         anchors.fill: parent
         spacing: 5
+        Keys.onEscapePressed: menuWindow.close()
 
         Item {}
 
@@ -196,6 +208,7 @@ ApplicationWindow {
 
                 objectName: "soundCombo"
                 model: ["Bell", "Chime", "Ping", "Custom WAV..."]
+                Accessible.name: "Alert Sound"
                 toolTipText: "  Select the sound for the audio alert  "
                 onActivated: index => menuWindow.chooseSound(index)
             }
@@ -231,12 +244,23 @@ ApplicationWindow {
                 Slider {
                     id: volumeSlider
 
+                    // Qt 6.4's accessibility reads a slider's range from properties of these
+                    // names, which Slider lacks (it has from and to): without them screen
+                    // readers are told the range 0..0.
+                    readonly property real minimumValue: from
+                    readonly property real maximumValue: to
+
                     objectName: "volumeSlider"
                     from: 0
                     to: 100
                     stepSize: 1
                     value: SettingsManager.volume // qmllint disable unqualified
+                    Accessible.name: "Audio Volume Control"
                     onValueChanged: menuWindow.setVolume(value)
+
+                    FocusRing {
+                        visible: volumeSlider.visualFocus
+                    }
                 }
             }
 
@@ -257,6 +281,7 @@ ApplicationWindow {
                 id: toggleVisual
 
                 objectName: "toggleVisual"
+                stateful: true
                 text: buttonState ? "Visual Active" : "Visual Muted"
                 toolTipText: "  Turn on/off the visual indicator  "
                 onClicked: menuWindow.toggleVisualAlert()
@@ -266,6 +291,7 @@ ApplicationWindow {
                 id: toggleAudio
 
                 objectName: "toggleAudio"
+                stateful: true
                 text: buttonState ? "Audio Active" : "Audio Muted"
                 toolTipText: "Turn on/off the audible indicator"
                 onClicked: menuWindow.toggleAudioAlert()
@@ -280,6 +306,7 @@ ApplicationWindow {
                 id: clockFormatButton
 
                 objectName: "clockFormatButton"
+                stateful: true
                 text: buttonState ? "24 Hour Format" : "12 Hour Format"
                 toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
                 onClicked: menuWindow.toggleClockFormat()
@@ -289,6 +316,7 @@ ApplicationWindow {
                 id: utcSwitch
 
                 objectName: "utcSwitch"
+                stateful: true
                 text: buttonState ? "UTC" : "Local Time"
                 toolTipText: "  Toggle between local and UTC time  "
                 onClicked: menuWindow.toggleUtc()
@@ -312,6 +340,7 @@ ApplicationWindow {
                 id: manualSwitch
 
                 objectName: "manualSwitch"
+                stateful: true
                 text: buttonState ? "Manual" : "Auto"
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()

@@ -1,6 +1,7 @@
 // A coloured push button that carries an on/off flag for its owner and shows a tooltip on hover.
 import QtQuick
 import QtQuick.Controls
+import "components"
 
 Button {
     id: control
@@ -8,8 +9,32 @@ Button {
     property color buttonColor: "#4490ed"
     property bool buttonState: false
     property string toolTipText: ""
+    // Whether buttonState is a switch the button shows: screen readers then announce it as a
+    // check box, checked while buttonState is true. Without it, it is a plain push button.
+    property bool stateful: false
+
+    // Return and keypad Enter press the button as Space does.
+    function pressFromKeyboard(event: KeyEvent) {
+        if (!event.isAutoRepeat)
+            clicked();
+    }
 
     hoverEnabled: true
+    // Qt 6.4 gives a button the check box role only when it is checkable. A click then flips
+    // checked by itself, before the owner's click handler flips buttonState and the binding
+    // brings checked back in step, so between clicks checked is always buttonState.
+    checkable: stateful
+    checked: buttonState
+    // The tooltip, without the spaces and line break that lay it out on the screen.
+    Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
+    // A screen reader's press, or toggle of a switch, is a click, which the owner handles.
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: {
+        if (stateful)
+            clicked();
+    }
+    Keys.onReturnPressed: event => control.pressFromKeyboard(event)
+    Keys.onEnterPressed: event => control.pressFromKeyboard(event)
 
     background: Rectangle {
         implicitWidth: 150
@@ -40,5 +65,10 @@ Button {
             border.width: 2
             radius: width / 4
         }
+    }
+
+    FocusRing {
+        controlRadius: control.width / 4
+        visible: control.visualFocus
     }
 }

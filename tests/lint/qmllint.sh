@@ -4,7 +4,7 @@
 set -u
 src=$1 build=$2 qmllint=$3 qtqml=$4
 status=0
-for file in "$src"/qml/*.qml; do
+for file in "$src"/qml/*.qml "$src"/qml/components/*.qml; do
   # Qt 6.4's qmllint also crashes now and then on a busy machine (about one run in two with 40 at
   # once); a crash says nothing about the file, so it is run again.
   for _ in 1 2 3 4 5; do
