@@ -10,6 +10,7 @@ ApplicationWindow {
     id: menuWindow
 
     property string selectedFile: ""
+    property bool firstControlFocused: false
 
     signal windowClosing
 
@@ -122,12 +123,21 @@ ApplicationWindow {
         showToggle(manualSwitch, !root.autoCloseEnabled, "yellow", "#4490ed");
     }
 
-    // The window opens active, with the keyboard focus on its first control.
+    // The window asks to be activated when it opens.
     function windowOpened() {
         selectedFile = SettingsManager.loadWavFile();
         showMainWindowSwitches();
         requestActivate();
-        soundCombo.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    // The first time the window is active, the keyboard focus goes to its first control and is
+    // shown there, as after a Tab.
+    function focusFirstControl() {
+        if (!active || firstControlFocused)
+            return;
+        firstControlFocused = true;
+        soundCombo.forceActiveFocus();
+        soundCombo.focusReason = Qt.TabFocusReason;
     }
 
     function toggleVisualAlert() {
@@ -168,6 +178,7 @@ ApplicationWindow {
             windowHidden();
     }
     Component.onCompleted: windowOpened()
+    onActiveChanged: focusFirstControl()
 
     // Ctrl+W (and the platform's other keys for closing) and Escape close the window, as its
     // close button does. Escape is left to an open drop-down list first, which it closes.
@@ -259,6 +270,7 @@ ApplicationWindow {
                     onValueChanged: menuWindow.setVolume(value)
 
                     FocusRing {
+                        controlRadius: volumeSlider.height / 2
                         visible: volumeSlider.visualFocus
                     }
                 }

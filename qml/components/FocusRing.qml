@@ -1,4 +1,4 @@
-// The keyboard focus indicator of a control: a dark ring with a light one inside it, drawn just
+// The keyboard focus indicator of a control: a dark ring with a light one inside it, drawn a pixel
 // outside the control so that the control itself looks the same with or without the focus, and
 // seen on dark and light backgrounds alike. The control makes it a child that fills it and shows
 // it while it has the focus from the keyboard.
@@ -11,8 +11,8 @@ Rectangle {
     property real controlRadius: 0
 
     anchors.fill: parent
-    anchors.margins: -4
-    radius: controlRadius + 4
+    anchors.margins: -5
+    radius: controlRadius + 5
     color: "transparent"
     border.width: 2
     border.color: "black"
