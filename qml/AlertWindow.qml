@@ -110,6 +110,7 @@ Window {
     // The whole window is the alert, for screen readers too, and has the keyboard focus once
     // the window is activated.
     MouseArea {
+        objectName: "dismissArea"
         anchors.fill: parent
         focus: true
         Accessible.role: Accessible.AlertMessage

@@ -251,10 +251,10 @@ ApplicationWindow {
         category: "AlertWindow"
     }
 
-    // Ctrl+Q quits, as closing the window does. Windows has no standard key for quitting (its
-    // Alt+F4 closes the window), so there it is Ctrl+Q as well.
+    // Ctrl+Q quits, as closing the window does. Written out rather than as the standard key for
+    // quitting, which the Windows key bindings (and platforms without a theme) leave empty.
     Shortcut {
-        sequences: Qt.platform.os === "windows" ? ["Ctrl+Q"] : [StandardKey.Quit] // qmllint disable unqualified
+        sequence: "Ctrl+Q"
         onActivated: root.close()
     }
 

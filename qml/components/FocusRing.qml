@@ -10,6 +10,7 @@ Rectangle {
     // The corner radius of the control it surrounds.
     property real controlRadius: 0
 
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -5
     radius: controlRadius + 5
