@@ -19,12 +19,20 @@ Button {
             clicked();
     }
 
+    // What screen readers are told of the switch: checked while buttonState is true. The button
+    // itself stays unchecked, since the styles draw checked buttons with other text colours; it
+    // also tells screen readers it is unchecked whenever accessibility comes on, so this is said
+    // again then.
+    function describeState() {
+        const checkedState = stateful && buttonState;
+        if (Accessible.checked !== checkedState)
+            Accessible.checked = checkedState;
+    }
+
     hoverEnabled: true
-    // Qt 6.4 gives a button the check box role only when it is checkable. A click then flips
-    // checked by itself, before the owner's click handler flips buttonState and the binding
-    // brings checked back in step, so between clicks checked is always buttonState.
+    // Qt 6.4 gives a button the check box role only when it is checkable. A click then checks it
+    // by itself, which is undone at once; the owner's click handler flips buttonState.
     checkable: stateful
-    checked: buttonState
     // The tooltip, without the spaces and line break that lay it out on the screen.
     Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
     // A screen reader's press, or toggle of a switch, is a click, which the owner handles.
@@ -35,6 +43,11 @@ Button {
     }
     Keys.onReturnPressed: event => control.pressFromKeyboard(event)
     Keys.onEnterPressed: event => control.pressFromKeyboard(event)
+    Accessible.onCheckedChanged: describeState()
+    Component.onCompleted: describeState()
+    onToggled: checked = false
+    onStatefulChanged: describeState()
+    onButtonStateChanged: describeState()
 
     background: Rectangle {
         implicitWidth: 150

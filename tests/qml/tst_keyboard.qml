@@ -178,8 +178,9 @@ TestCase {
         compare(main.timerActive, true, "one Return pressed the button once");
     }
 
-    // The five switches are check boxes whose checked state follows the switch, whichever way
-    // they are pressed; the other toggle buttons are plain buttons. Their tooltip, without its
+    // The five switches are check boxes whose checked state, as screen readers are told it,
+    // follows the switch, whichever way they are pressed, while the button itself stays unchecked
+    // (and so keeps its look); the other toggle buttons are plain buttons. Their tooltip, without its
     // layout spaces, is their description.
     function test_switches_as_check_boxes_data() {
         return [{
@@ -219,7 +220,7 @@ TestCase {
         compare(button.Accessible.description, data.description);
         const shown = () => data.inverted ? !main[data.property] : main[data.property];
         compare(button.buttonState, shown());
-        compare(button.checked, button.buttonState);
+        compare(button.Accessible.checked, button.buttonState);
         focusByTab(window, button);
         const presses = [() => mouseClick(button), () => keyClick(Qt.Key_Space), () => keyClick(Qt.Key_Return), () => keyClick(Qt.Key_Enter), () => button.Accessible.toggleAction(), () => button.Accessible.pressAction()];
         for (let i = 0; i < presses.length; ++i) {
@@ -227,13 +228,14 @@ TestCase {
             presses[i]();
             tryCompare(button, "buttonState", !before, 5000, "press " + i + " flipped the switch");
             compare(shown(), button.buttonState, "press " + i + " set the main window's switch");
-            compare(button.checked, button.buttonState, "press " + i + " left checked in step");
+            compare(button.Accessible.checked, button.buttonState, "press " + i + " told screen readers the new state");
+            compare(button.checked, false, "press " + i + " left the button looking unchecked");
         }
         // Restored from the stored buttons when the window opens again.
         main.settingsWindow.close();
         tryVerify(() => main.settingsWindow === null);
         const again = findChild(openSettings(), data.name);
-        compare(again.checked, again.buttonState);
+        compare(again.Accessible.checked, again.buttonState);
         compare(again.buttonState, shown());
     }
 
@@ -256,6 +258,7 @@ TestCase {
         compare(button.Accessible.description, data.description);
         button.Accessible.toggleAction();
         compare(button.checked, false);
+        compare(button.Accessible.checked, false);
     }
 
     function test_interval_button_by_keyboard() {
