@@ -6,10 +6,31 @@ import QtQuick.Layouts
 Window {
     id: alertwindow
 
+    // Shown without being activated (X11: _NET_WM_USER_TIME 0; Windows: SW_SHOWNOACTIVATE), so
+    // the keyboard focus stays in the window the user is typing in and no stray key dismisses
+    // an alert nobody has seen. The user activates it to use the keys below.
+    readonly property bool _q_showWithoutActivating: true
+
     // Dismisses the alert: cleans up, then hides the window (which releases it).
     function exit() {
         cleanup();
         close();
+    }
+
+    // Escape, Return, keypad Enter and Space dismiss the alert as a click does; a key held down
+    // since before the window had the focus does not.
+    function dismissesOnKey(key: int, autoRepeat: bool): bool {
+        if (autoRepeat)
+            return false;
+        switch (key) {
+        case Qt.Key_Escape:
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // Clears the active alert, hands the geometry back to the main window so the next alert
@@ -36,9 +57,19 @@ Window {
         root.alertActive = true; // qmllint disable unqualified
         raise();
     }
+    // Once shown, the desktop is asked for attention too (X11: the urgency hint and
+    // _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing task bar button) until the user
+    // activates the window, for desktops that keep no window above the others. Qt counts a
+    // window as active while its transient parent is, and asks nothing for an active window;
+    // the main window usually is active, so for the request the alert window is on its own.
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
+            const parentWindow = transientParent;
+            transientParent = null;
+            alert(0);
+            transientParent = parentWindow;
             return;
+        }
         cleanup();
         destroy();
     }
@@ -76,8 +107,23 @@ Window {
         }
     }
 
+    // The whole window is the alert, for screen readers too, and has the keyboard focus once
+    // the window is activated.
     MouseArea {
+        objectName: "dismissArea"
         anchors.fill: parent
+        focus: true
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alertwindow.title
+        Accessible.description: qsTr("Click anywhere to dismiss!")
+        Accessible.focusable: true
+        Accessible.onPressAction: alertwindow.exit()
+        Keys.onPressed: event => {
+            if (alertwindow.dismissesOnKey(event.key, event.isAutoRepeat)) {
+                event.accepted = true;
+                alertwindow.exit();
+            }
+        }
         onClicked: alertwindow.exit()
     }
 

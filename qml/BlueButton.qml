@@ -1,12 +1,23 @@
 // The blue push button of the main window.
 import QtQuick
 import QtQuick.Controls
+import "components"
 
 Button {
     id: control
 
+    // Return and keypad Enter press the button as Space does.
+    function pressFromKeyboard(event: KeyEvent) {
+        if (!event.isAutoRepeat)
+            clicked();
+    }
+
     hoverEnabled: true
     font.pixelSize: 15
+    // A screen reader's press is a click.
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: event => control.pressFromKeyboard(event)
+    Keys.onEnterPressed: event => control.pressFromKeyboard(event)
 
     background: Rectangle {
         implicitWidth: 150
@@ -15,5 +26,10 @@ Button {
         border.width: 5
         border.color: control.hovered ? "lightyellow" : "darkgray"
         radius: width / 4
+    }
+
+    FocusRing {
+        controlRadius: control.width / 4
+        visible: control.visualFocus
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt.labs.settings
+import "components"
 import "placement.mjs" as Placement
 
 ApplicationWindow {
@@ -194,6 +195,7 @@ ApplicationWindow {
     height: 360
     minimumWidth: layout.implicitWidth
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
+    title: "Tavrel"
     visible: true
     Component.onCompleted: {
         refreshStoredSettings();
@@ -226,6 +228,13 @@ ApplicationWindow {
 
         fileName: root.iniPath
         category: "AlertWindow"
+    }
+
+    // Ctrl+Q quits, as closing the window does. Written out rather than as the standard key for
+    // quitting, which the Windows key bindings (and platforms without a theme) leave empty.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: root.close()
     }
 
     Rectangle {
@@ -306,6 +315,17 @@ ApplicationWindow {
                 text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
                 font.pixelSize: 25
                 hoverEnabled: false
+                // A screen reader's press is a click.
+                Accessible.onPressAction: clicked()
+                // Return and keypad Enter press the button as Space does.
+                Keys.onReturnPressed: event => {
+                    if (!event.isAutoRepeat)
+                        clicked();
+                }
+                Keys.onEnterPressed: event => {
+                    if (!event.isAutoRepeat)
+                        clicked();
+                }
                 onClicked: root.timerActive = !root.timerActive
 
                 background: Rectangle {
@@ -315,6 +335,11 @@ ApplicationWindow {
                     border.color: "lightgray"
                     border.width: 5
                     radius: width / 4
+                }
+
+                FocusRing {
+                    controlRadius: activate.width / 4
+                    visible: activate.visualFocus
                 }
             }
         }

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Qt.labs.settings
+import "components"
 import "placement.mjs" as Placement
 
 ApplicationWindow {
@@ -12,6 +13,7 @@ ApplicationWindow {
     property string selectedFile: ""
     // Where the window is: following the main window, wholly on a screen.
     readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Placement.screenAreas(Application.screens)) // qmllint disable unqualified
+    property bool firstControlFocused: false
 
     signal windowClosing
 
@@ -124,9 +126,21 @@ ApplicationWindow {
         showToggle(manualSwitch, !root.autoCloseEnabled, "yellow", "#4490ed");
     }
 
+    // The window asks to be activated when it opens.
     function windowOpened() {
         selectedFile = SettingsManager.loadWavFile();
         showMainWindowSwitches();
+        requestActivate();
+    }
+
+    // The first time the window is active, the keyboard focus goes to its first control and is
+    // shown there, as after a Tab.
+    function focusFirstControl() {
+        if (!active || firstControlFocused)
+            return;
+        firstControlFocused = true;
+        soundCombo.forceActiveFocus();
+        soundCombo.focusReason = Qt.TabFocusReason;
     }
 
     function toggleVisualAlert() {
@@ -167,6 +181,14 @@ ApplicationWindow {
             windowHidden();
     }
     Component.onCompleted: windowOpened()
+    onActiveChanged: focusFirstControl()
+
+    // Ctrl+W (and the platform's other keys for closing) and Escape close the window, as its
+    // close button does. Escape is left to an open drop-down list first, which it closes.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        onActivated: menuWindow.close()
+    }
 
     Settings {
         property alias toggleVisualactivateColor: toggleVisual.buttonColor
@@ -187,6 +209,7 @@ ApplicationWindow {
     ColumnLayout {
         anchors.fill: parent
         spacing: 5
+        Keys.onEscapePressed: menuWindow.close()
 
         Item {
         }
@@ -200,6 +223,7 @@ ApplicationWindow {
 
                 objectName: "soundCombo"
                 model: ["Bell", "Chime", "Ping", "Custom WAV..."]
+                Accessible.name: "Alert Sound"
                 toolTipText: "  Select the sound for the audio alert  "
                 onActivated: index => menuWindow.chooseSound(index)
             }
@@ -235,12 +259,24 @@ ApplicationWindow {
                 Slider {
                     id: volumeSlider
 
+                    // Qt 6.4's accessibility reads a slider's range from properties of these
+                    // names, which Slider lacks (it has from and to): without them screen
+                    // readers are told the range 0..0.
+                    readonly property real minimumValue: from
+                    readonly property real maximumValue: to
+
                     objectName: "volumeSlider"
                     from: 0
                     to: 100
                     stepSize: 1
                     value: SettingsManager.volume // qmllint disable unqualified
+                    Accessible.name: "Audio Volume Control"
                     onValueChanged: menuWindow.setVolume(value)
+
+                    FocusRing {
+                        controlRadius: volumeSlider.height / 2
+                        visible: volumeSlider.visualFocus
+                    }
                 }
             }
 
@@ -261,6 +297,7 @@ ApplicationWindow {
                 id: toggleVisual
 
                 objectName: "toggleVisual"
+                stateful: true
                 text: buttonState ? "Visual Active" : "Visual Muted"
                 toolTipText: "  Turn on/off the visual indicator  "
                 onClicked: menuWindow.toggleVisualAlert()
@@ -270,6 +307,7 @@ ApplicationWindow {
                 id: toggleAudio
 
                 objectName: "toggleAudio"
+                stateful: true
                 text: buttonState ? "Audio Active" : "Audio Muted"
                 toolTipText: "Turn on/off the audible indicator"
                 onClicked: menuWindow.toggleAudioAlert()
@@ -284,6 +322,7 @@ ApplicationWindow {
                 id: clockFormatButton
 
                 objectName: "clockFormatButton"
+                stateful: true
                 text: buttonState ? "24 Hour Format" : "12 Hour Format"
                 toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
                 onClicked: menuWindow.toggleClockFormat()
@@ -293,6 +332,7 @@ ApplicationWindow {
                 id: utcSwitch
 
                 objectName: "utcSwitch"
+                stateful: true
                 text: buttonState ? "UTC" : "Local Time"
                 toolTipText: "  Toggle between local and UTC time  "
                 onClicked: menuWindow.toggleUtc()
@@ -316,6 +356,7 @@ ApplicationWindow {
                 id: manualSwitch
 
                 objectName: "manualSwitch"
+                stateful: true
                 text: buttonState ? "Manual" : "Auto"
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()

@@ -1,6 +1,7 @@
 // The drop-down in the style of the toggle buttons; it opens on the stored alert sound.
 import QtQuick
 import QtQuick.Controls
+import "components"
 
 ComboBox {
     id: control
@@ -10,6 +11,8 @@ ComboBox {
     implicitWidth: 150
     implicitHeight: 30
     hoverEnabled: true
+    // The tooltip, without the spaces that lay it out on the screen.
+    Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
     // Starts on the stored sound once; later changes of the sound type leave it alone.
     Component.onCompleted: currentIndex = SettingsManager.soundType // qmllint disable unqualified
 
@@ -22,6 +25,9 @@ ComboBox {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
+        // The choice shown, which screen readers read as the drop-down's value.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: control.displayText
     }
 
     indicator: Canvas {
@@ -74,5 +80,10 @@ ComboBox {
             border.width: 2
             radius: width / 4
         }
+    }
+
+    FocusRing {
+        controlRadius: control.width / 4
+        visible: control.visualFocus
     }
 }

@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(TAVREL_DESCRIPTION));
     const QCommandLineOption localeOption(QStringLiteral("locale"),
         QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"));
     parser.addOption(localeOption);

@@ -1,10 +1,26 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
 #include "settingsmanager.h"
 
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
+
+// Which window receives keys. QML's Window.active is no help there: a window counts as active
+// also while another in its transient-parent chain has the focus.
+class Focus : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool hasKeyboard(QObject *window) const
+    {
+        return window && QGuiApplication::focusWindow() == window;
+    }
+};
 
 class Setup : public QObject
 {
@@ -19,6 +35,7 @@ public slots:
         auto *settings = new SettingsManager(dir->filePath(QStringLiteral("Selvane.ini")), engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("SettingsManager"), settings);
+        engine->rootContext()->setContextProperty(QStringLiteral("Focus"), new Focus(engine));
     }
 };
 

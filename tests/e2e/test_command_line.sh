@@ -13,6 +13,9 @@ out=$("$E2E_BIN/Tavrel" --help 2>&1) || fail "--help exited with $?"
 grep -q -- "--locale <locale>" <<< "$out" || fail "help does not list --locale <locale>: $out"
 grep -q "Locale to be used in the user interface" <<< "$out" || fail "help lacks the option's description"
 grep -q -- "--help" <<< "$out" || fail "help does not list --help"
+# Under the usage line, the one-line description of the program.
+[ "$(sed -n '/^Usage: /{n;p;q}' <<< "$out")" = "Desktop clock with an interval alert" ] ||
+  fail "help does not describe the program on the line after the usage: $out"
 pass "--help lists the locale option and exits 0"
 
 # An unknown option: the parser's error, a failing exit code, no window.

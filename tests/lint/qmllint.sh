@@ -16,7 +16,7 @@ if setarch "$(uname -m)" -R true 2> /dev/null; then fixed_layout=(setarch "$(una
 
 status=0
 crashed=()
-for file in "$src"/qml/*.qml "$src"/qml/*.mjs; do
+for file in "$src"/qml/*.qml "$src"/qml/components/*.qml "$src"/qml/*.mjs; do
   rel=$(realpath --relative-to=. "$file")
   for try in 1 2 3 4 5 6; do
     if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi

@@ -71,6 +71,25 @@ shot_size=$(xml "/component/screenshots/screenshot/image/@width")x$(xml "/compon
   fail "the screenshot's size $shot_size is not that of docs/main-window.png"
 pass "appstreamcli validate --no-net accepts $metainfo (screenshot $image, $shot_size)"
 
+# Licence, developer and the release of this version; with --pedantic the validator has nothing
+# to say but that the id has upper case letters and a top-level domain it does not know (the id is
+# the application id the windows carry).
+appstreamcli validate --no-net --pedantic "$prefix/$metainfo" > "$work/as-pedantic.log" 2>&1 ||
+  fail "appstreamcli validate --pedantic rejects $metainfo: $(cat "$work/as-pedantic.log")"
+other=$(grep -E '^[EWIP]: ' "$work/as-pedantic.log" | grep -v -E ': (cid-maybe-not-rdns|cid-contains-uppercase-letter) ' || true)
+[ -z "$other" ] || fail "appstreamcli validate --pedantic reports: $other"
+[ "$(xml /component/project_license)" = GPL-3.0-or-later ] ||
+  fail "metainfo project_license is '$(xml /component/project_license)'"
+[ -n "$(xml /component/developer_name)" ] || fail "metainfo names no developer"
+[ "$(xml "count(/component/releases/release)")" = 1 ] && [ "$(xml /component/releases/release/@version)" = "$version" ] ||
+  fail "metainfo releases are not the one release $version: $(xmllint --xpath /component/releases "$prefix/$metainfo")"
+date -d "$(xml /component/releases/release/@date)" > /dev/null 2>&1 ||
+  fail "the release date '$(xml /component/releases/release/@date)' is not a date"
+# The licence it names is the one the repository carries.
+head -n 2 "$root/LICENSE" | grep -q "GNU GENERAL PUBLIC LICENSE" && grep -q "Version 3, 29 June 2007" "$root/LICENSE" ||
+  fail "LICENSE is not the GNU General Public License version 3"
+pass "metainfo: licence $(xml /component/project_license), developer \"$(xml /component/developer_name)\", release $version of $(xml /component/releases/release/@date), pedantic validation clean"
+
 # The icons: PNG with alpha at their nominal sizes, and scaled from the current artwork (a fresh
 # run of scripts/make-icon-sizes.sh gives the same images).
 bash "$root/scripts/make-icon-sizes.sh" "$work/fresh" > /dev/null

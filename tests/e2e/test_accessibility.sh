@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# The clock as a keyboard user and a screen reader meet it: the accessibility tree of its main,
+# settings and alert windows read from a private session bus; Tab moving a visible focus ring;
+# Return, keypad Enter, Escape and Ctrl+W and Ctrl+Q; the alert window asking the window manager
+# for attention without taking the focus.
+
+# A session bus of its own, with the accessibility bus it starts on demand.
+if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then
+  export TAVREL_A11Y_SESSION=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh" "$1"
+
+ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/atspi.py")
+launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
+"$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
+BUS_PID=$!
+trap 'e2e_cleanup; kill "$BUS_PID" 2> /dev/null || true' EXIT
+for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
+"${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# tree: the clock's accessibility tree, once every window asked for is in it (TREE holds it).
+# Usage: tree WINDOW_NAME...
+tree() {
+  local window
+  for _ in $(seq 50); do
+    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
+    local missing=0
+    for window in "$@"; do grep -q -P "^\Q$window\E\tframe\t" <<< "$TREE" || missing=1; done
+    [ $missing -eq 0 ] && return 0
+    sleep 0.2
+  done
+  fail "the accessibility tree lacks a window of $*: $TREE $(cat "$E2E_DIR/atspi.log")"
+}
+
+# expect_nodes: each line of stdin, "window|role|name|description|states|value", is one object
+# of TREE (empty fields match only empty values).
+expect_nodes() {
+  local line window role name description states value
+  while IFS='|' read -r window role name description states value; do
+    [ -n "$window" ] || continue
+    grep -q -x -F "$(printf '%s\t%s\t%s\t%s\t%s\t%s' "$window" "$role" "$name" "$description" "$states" "$value")" <<< "$TREE" ||
+      fail "no $role \"$name\" (description \"$description\", states \"$states\", value \"$value\") in $window; the tree:
+$TREE"
+  done
+}
+
+# wait_stored GROUP KEY VALUE: waits until the settings file holds that value.
+wait_stored() {
+  for _ in $(seq 50); do [ "$(ini_get "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  fail "the settings file keeps $1/$2 = '$(ini_get "$1" "$2")', not '$3'"
+}
+
+# key KEYS...: keys as the user types them, into the focused window.
+key() { xdotool key --delay 80 "$@"; sleep 0.4; }
+
+# shot WINDOW NAME [CROP]: a screenshot of a window (cut to CROP, WxH+X+Y); prints its path.
+shot() {
+  local file=$E2E_ARTIFACTS/a11y-$2.png
+  import -window "$1" "$file"
+  [ -z "${3:-}" ] || mogrify -crop "$3" +repage "$file"
+  echo "$file"
+}
+
+# changed A B: the box (WxH+X+Y) holding every pixel that differs between two screenshots.
+changed() { convert "$1" "$2" -compose difference -composite -format '%@' info:; }
+
+# focus_shown BEFORE AFTER WHAT: the screenshots differ, in a box no taller than one control with
+# its ring; CHANGED_Y is the box's middle.
+focus_shown() {
+  local box w h x y
+  box=$(changed "$1" "$2")
+  IFS='x+' read -r w h x y <<< "$box"
+  [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || fail "the focus on $3 shows nothing on the screen ($1, $2)"
+  [ "$h" -le 60 ] || fail "the focus on $3 changed a box of $box, more than one control ($1, $2)"
+  CHANGED_Y=$((y + h / 2))
+}
+
+# Places in the settings window's 400 x 360 client area (as in the settings window's test).
+COMBO=(105 42)
+TEST_SOUND=(295 42)
+SLIDER=(195 111)
+VISUAL=(100 211)
+MANUAL=(300 324)
+
+# differs_at A B PLACE: whether the screenshots differ around a control (its size and its ring).
+differs_at() {
+  local -n place=$3
+  local crop=180x50+$((place[0] - 90))+$((place[1] - 25))
+  convert "$1" -crop "$crop" +repage "$E2E_DIR/before.png"
+  convert "$2" -crop "$crop" +repage "$E2E_DIR/after.png"
+  [ "$(compare -metric AE "$E2E_DIR/before.png" "$E2E_DIR/after.png" null: 2>&1)" != 0 ]
+}
+
+# focus_moved BEFORE AFTER FROM TO: Tab took the ring from one control to the next and left the
+# rest of the window alone.
+focus_moved() {
+  differs_at "$1" "$2" "$3" || fail "the ring around $3 stayed ($1, $2)"
+  differs_at "$1" "$2" "$4" || fail "no ring appeared around $4 ($1, $2)"
+  differs_at "$1" "$2" MANUAL && fail "Tab from $3 to $4 changed the Manual button too ($1, $2)"
+  return 0
+}
+
+active_name() { xdotool getwindowname "$(xdotool getactivewindow)"; }
+
+wait_active() {
+  for _ in $(seq 50); do [ "$(active_name 2> /dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  fail "the active window is '$(active_name 2> /dev/null)', not '$1'"
+}
+
+write_ini << INI
+[Sound]
+Type=1
+Volume=70
+[MainWindow]
+mainWindowX=600
+mainWindowY=400
+mainWindowWidth=400
+mainWindowHeight=360
+timerActive=false
+visualActive=true
+audioActive=true
+use24HourClock=false
+useUtcTime=false
+timerMinutes=0
+autoCloseEnabled=false
+INI
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
+xdotool windowactivate --sync "$MAIN"
+wait_active Tavrel
+
+# --- What a screen reader is told. ---------------------------------------------------------
+tree Tavrel
+expect_nodes << 'NODES'
+Tavrel|push button|Activate Timer||||
+Tavrel|push button|Settings||||
+Tavrel|push button|Display Alert||||
+Tavrel|label|Local Time||||
+NODES
+pass "the main window is named Tavrel and its buttons by their texts"
+
+# --- Tab shows the focus; Return and keypad Enter press. -------------------------------------
+# The part of the window below the clock and the date, which change every second.
+LOWER=400x180+0+180
+s0=$(shot "$MAIN" main-0 $LOWER)
+key Tab
+s1=$(shot "$MAIN" main-activate-focused $LOWER)
+focus_shown "$s0" "$s1" "Activate Timer"
+activate_y=$CHANGED_Y
+key Return
+wait_stored MainWindow timerActive true
+key KP_Enter
+wait_stored MainWindow timerActive false
+pass "Tab shows the focus on Activate Timer; Return and keypad Enter press it"
+
+key Tab
+s2=$(shot "$MAIN" main-settings-focused $LOWER)
+focus_shown "$s0" "$s2" "Settings"
+[ "$CHANGED_Y" -gt "$activate_y" ] || fail "the focus ring did not move down from Activate Timer to Settings"
+key Return
+SETTINGS=$(wait_window "Settings Menu" 10) || fail "Return on Settings opened no settings window"
+wait_active "Settings Menu"
+pass "Tab moves the focus ring down to Settings; Return opens the settings window, active"
+
+tree Tavrel "Settings Menu"
+expect_nodes << 'NODES'
+Settings Menu|combo box|Alert Sound|Select the sound for the audio alert|focused|
+Settings Menu|label|Chime||||
+Settings Menu|push button|Test Sound|Preview the current sound selection|||
+Settings Menu|slider|Audio Volume Control|||70 0..100
+Settings Menu|check box|Visual Active|Turn on/off the visual indicator|checked|
+Settings Menu|check box|Audio Active|Turn on/off the audible indicator|checked|
+Settings Menu|check box|12 Hour Format|Toggle between 12 hour and 24 hour clock format||
+Settings Menu|check box|Local Time|Toggle between local and UTC time||
+Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
+Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
+NODES
+pass "the settings window's controls have roles, names, descriptions, states and the volume's range"
+
+# A switch that screen readers hear checked still looks as before: dark text on its fill.
+xdotool mousemove --window "$SETTINGS" 5 150
+sleep 0.5
+for place in VISUAL MANUAL; do
+  declare -n at=$place
+  darkest=$(convert "$(shot "$SETTINGS" settings-opened)" -crop 120x16+$((at[0] - 60))+$((at[1] - 8)) +repage \
+    -colorspace Gray -format '%[fx:minima]' info:)
+  awk -v d="$darkest" 'BEGIN { exit !(d < 0.3) }' || fail "the checked $place button's text is not dark (darkest grey $darkest)"
+  unset -n at
+done
+
+# The focus starts on the drop-down, shown; Tab walks on to Test Sound, the slider and Visual.
+xdotool mousemove --window "$SETTINGS" 5 150
+s0=$(shot "$SETTINGS" settings-combo-focused)
+key Tab
+s1=$(shot "$SETTINGS" settings-test-sound-focused)
+focus_moved "$s0" "$s1" COMBO TEST_SOUND
+key Tab
+s2=$(shot "$SETTINGS" settings-slider-focused)
+focus_moved "$s1" "$s2" TEST_SOUND SLIDER
+key Left
+wait_stored Sound Volume 69
+s3=$(shot "$SETTINGS" settings-slider-moved)
+key Tab
+s4=$(shot "$SETTINGS" settings-visual-focused)
+focus_moved "$s3" "$s4" SLIDER VISUAL
+key Return
+wait_stored MainWindow visualActive false
+tree "Settings Menu"
+expect_nodes <<< 'Settings Menu|check box|Visual Muted|Turn on/off the visual indicator|focused|'
+key KP_Enter
+wait_stored MainWindow visualActive true
+key space
+wait_stored MainWindow visualActive false
+key space
+wait_stored MainWindow visualActive true
+pass "Tab walks the settings window with the ring; Left sets the volume; Return, Enter and Space switch Visual"
+
+# A screen reader's toggle is a click: it switches the sound off and the check box follows.
+"${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle || fail "no Toggle action on Audio Active"
+wait_stored MainWindow audioActive false
+tree "Settings Menu"
+expect_nodes <<< 'Settings Menu|check box|Audio Muted|Turn on/off the audible indicator||'
+"${ATSPI[@]}" do "$APP_PID" "Audio Muted" Toggle
+wait_stored MainWindow audioActive true
+pass "a screen reader's Toggle switches Audio and the check box's state follows"
+
+key Escape
+wait_window_gone "Settings Menu" 5 || fail "Escape did not close the settings window"
+wait_active Tavrel
+xdotool windowactivate --sync "$MAIN"
+key Return
+SETTINGS=$(wait_window "Settings Menu" 10) || fail "Return on Settings did not open the settings window again"
+wait_active "Settings Menu"
+key ctrl+w
+wait_window_gone "Settings Menu" 5 || fail "Ctrl+W did not close the settings window"
+pass "Escape and Ctrl+W close the settings window"
+
+# --- The alert window. -----------------------------------------------------------------------
+xdotool windowactivate --sync "$MAIN"
+wait_active Tavrel
+key Tab
+# Display Alert, by keyboard, while the user works in the main window.
+key Return
+ALERT=$(wait_window "Time to ID!" 10) || fail "Return on Display Alert opened no alert window"
+sleep 0.5
+state=$(xprop -id "$ALERT" _NET_WM_STATE)
+grep -q _NET_WM_STATE_DEMANDS_ATTENTION <<< "$state" || fail "the alert window does not ask for attention: $state"
+grep -q _NET_WM_STATE_ABOVE <<< "$state" || fail "the alert window is not kept above: $state"
+xprop -id "$ALERT" _NET_WM_USER_TIME | grep -q '= 0$' || fail "the alert window asks to be focused: $(xprop -id "$ALERT" _NET_WM_USER_TIME)"
+xprop -id "$ALERT" WM_HINTS | grep -q 'input focus: True' || fail "the alert window refuses the focus for good: $(xprop -id "$ALERT" WM_HINTS)"
+[ "$(active_name)" = Tavrel ] || fail "the alert window took the focus from the main window ($(active_name) is active)"
+shot root alert-asking-for-attention > /dev/null
+# A key meant for the main window leaves the alert alone.
+key space
+[ -n "$(find_window "Time to ID!")" ] || fail "Space in the main window dismissed the alert"
+tree Tavrel "Time to ID!"
+expect_nodes <<< 'Time to ID!|alert|Time to ID!|Click anywhere to dismiss!||'
+pass "the alert asks for attention (${state#*= }) without taking the focus; Space in the main window leaves it open"
+
+# Activated by the user, it takes the keys.
+for dismiss in Escape Return space; do
+  ALERT=$(wait_window "Time to ID!" 10) || fail "no alert window to dismiss with $dismiss"
+  xdotool windowactivate --sync "$ALERT"
+  wait_active "Time to ID!"
+  xprop -id "$ALERT" _NET_WM_STATE | grep -q DEMANDS_ATTENTION &&
+    fail "the activated alert window still asks for attention"
+  key "$dismiss"
+  wait_window_gone "Time to ID!" 5 || fail "$dismiss did not dismiss the activated alert window"
+  # The next one, by the keyboard again.
+  xdotool windowactivate --sync "$MAIN"
+  wait_active Tavrel
+  [ "$dismiss" = space ] || key Return
+done
+pass "Escape, Return and Space dismiss the alert window once it is activated"
+
+# --- Ctrl+Q quits as closing the main window does. -------------------------------------------
+xdotool windowactivate --sync "$MAIN"
+wait_active Tavrel
+key ctrl+q
+for _ in $(seq 50); do kill -0 "$APP_PID" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$APP_PID" 2> /dev/null && fail "Ctrl+Q did not quit"
+wait "$APP_PID" && code=0 || code=$?
+APP_PID=
+[ "$code" -eq 0 ] || fail "the clock quit with code $code after Ctrl+Q"
+pass "Ctrl+Q quits with code 0"

@@ -1,0 +1,439 @@
+// Keyboard use and what screen readers are told: the focus ring, Return and Enter on buttons, the
+// switches' checked state, the keys of the alert and settings windows, and Ctrl+Q.
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import QtMultimedia
+import ovrin.lumetra
+
+TestCase {
+    id: testCase
+
+    property var main: null
+
+    // The service's media player, to see whether a sound plays.
+    function player(): var {
+        const found = findChild(SettingsManager, "");
+        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        return found;
+    }
+
+    // Whether the window is the one that receives keys (the test program's Focus object).
+    function hasKeyboard(window: var): bool {
+        return Focus.hasKeyboard(window);
+    }
+
+    // Activates a window, as the user would, and waits until it receives keys.
+    function activate(window: var) {
+        tryVerify(() => {
+                if (!testCase.hasKeyboard(window))
+                    window.requestActivate();
+                return testCase.hasKeyboard(window);
+            }, 10000, "the window receives keys");
+    }
+
+    // Gives the keyboard focus to a control of a window, as a Tab would.
+    function focusByTab(window: var, control: var) {
+        activate(window);
+        control.forceActiveFocus(Qt.TabFocusReason);
+        tryVerify(() => control.activeFocus, 10000, "the control has the keyboard focus");
+    }
+
+    function ring(control: var): var {
+        const found = findChild(control, "focusRing");
+        verify(found, "the control has a focus ring");
+        return found;
+    }
+
+    function mainButton(name: string): var {
+        const search = item => {
+            if (item.text === name && item.clicked !== undefined)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = search(item.children[i]);
+                if (found)
+                    return found;
+            }
+            return null;
+        };
+        const button = search(main.contentItem);
+        verify(button, "the main window has a button " + name);
+        return button;
+    }
+
+    function openSettings(): var {
+        main.openSettings();
+        const window = main.settingsWindow;
+        verify(window, "a settings window opens");
+        waitForRendering(window.contentItem);
+        return window;
+    }
+
+    function openAlert(): var {
+        const window = main.openAlertWindow();
+        verify(window, "an alert window opens");
+        waitForRendering(window.contentItem);
+        return window;
+    }
+
+    function init() {
+        main = createTemporaryObject(mainComponent, testCase);
+        verify(main);
+        main.timerActive = false;
+        main.autoCloseEnabled = false;
+        main.visualActive = true;
+        main.audioActive = true;
+        SettingsManager.stopSound();
+    }
+
+    function cleanup() {
+        if (main && main.settingsWindow)
+            main.settingsWindow.close();
+        const alert = main ? findChild(main, "alertwindow") : null;
+        if (alert)
+            alert.exit();
+        tryVerify(() => !main || (main.settingsWindow === null && findChild(main, "alertwindow") === null), 10000, "the windows of the last test are gone");
+        SettingsManager.stopSound();
+    }
+
+    // The ring shows only while a control has the focus from the keyboard; a click that gives it
+    // the focus leaves it looking as it does without the focus.
+    function test_focus_ring_data() {
+        return [{
+                "tag": "activate button",
+                "control": () => testCase.mainButton("Activate Timer")
+            }, {
+                "tag": "BlueButton",
+                "control": () => testCase.mainButton("Settings")
+            }, {
+                "tag": "ToggleButton",
+                "window": "settings",
+                "control": window => findChild(window, "toggleAudio")
+            }, {
+                "tag": "StyledComboBox",
+                "window": "settings",
+                "control": window => findChild(window, "soundCombo")
+            }, {
+                "tag": "slider",
+                "window": "settings",
+                "control": window => findChild(window, "volumeSlider")
+            }];
+    }
+
+    function test_focus_ring(data) {
+        const window = data.window === "settings" ? openSettings() : main;
+        const control = data.control(window);
+        verify(control);
+        if (data.window === "settings")
+            findChild(window, "intervalButton").forceActiveFocus(Qt.TabFocusReason);
+        compare(ring(control).visible, false, "no ring without the focus");
+        focusByTab(window, control);
+        compare(ring(control).visible, true, "a ring with the focus from the keyboard");
+        const ringArea = ring(control).mapToItem(window.contentItem, 0, 0, ring(control).width, ring(control).height);
+        const controlArea = control.mapToItem(window.contentItem, 0, 0, control.width, control.height);
+        verify(ringArea.x < controlArea.x && ringArea.y < controlArea.y && ringArea.x + ringArea.width > controlArea.x + controlArea.width && ringArea.y + ringArea.height > controlArea.y + controlArea.height, "the ring lies around the control");
+        control.focusReason = Qt.MouseFocusReason;
+        compare(control.activeFocus, true);
+        compare(ring(control).visible, false, "no ring with the focus from a click");
+    }
+
+    // Return and keypad Enter press a focused button as Space does.
+    function test_return_and_enter_press_buttons_data() {
+        const rows = [];
+        const buttons = [{
+                "name": "activate button",
+                "control": () => testCase.mainButton("Activate Timer"),
+                "effect": () => testCase.main.timerActive
+            }, {
+                "name": "BlueButton",
+                "control": () => testCase.mainButton("Settings"),
+                "effect": () => testCase.main.settingsWindow !== null
+            }];
+        for (const button of buttons)
+            for (const key of [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
+                rows.push({
+                        "tag": button.name + ", " + (key === Qt.Key_Return ? "Return" : key === Qt.Key_Enter ? "Enter" : "Space"),
+                        "control": button.control,
+                        "effect": button.effect,
+                        "key": key
+                    });
+        return rows;
+    }
+
+    function test_return_and_enter_press_buttons(data) {
+        const control = data.control();
+        focusByTab(main, control);
+        compare(data.effect(), false);
+        keyClick(data.key);
+        tryVerify(() => data.effect(), 5000, "the key pressed the button");
+    }
+
+    // Return presses on the key's press; its release does nothing more.
+    function test_return_presses_once() {
+        const control = mainButton("Activate Timer");
+        focusByTab(main, control);
+        keyPress(Qt.Key_Return);
+        compare(main.timerActive, true);
+        keyRelease(Qt.Key_Return);
+        compare(main.timerActive, true, "one Return pressed the button once");
+    }
+
+    // The five switches are check boxes whose checked state, as screen readers are told it,
+    // follows the switch, whichever way they are pressed, while the button itself stays unchecked
+    // (and so keeps its look); the other toggle buttons are plain buttons. Their tooltip, without its
+    // layout spaces, is their description.
+    function test_switches_as_check_boxes_data() {
+        return [{
+                "tag": "visual",
+                "name": "toggleVisual",
+                "property": "visualActive",
+                "description": "Turn on/off the visual indicator"
+            }, {
+                "tag": "audio",
+                "name": "toggleAudio",
+                "property": "audioActive",
+                "description": "Turn on/off the audible indicator"
+            }, {
+                "tag": "clock format",
+                "name": "clockFormatButton",
+                "property": "use24HourClock",
+                "description": "Toggle between 12 hour and 24 hour clock format"
+            }, {
+                "tag": "UTC",
+                "name": "utcSwitch",
+                "property": "useUtcTime",
+                "description": "Toggle between local and UTC time"
+            }, {
+                "tag": "manual / auto",
+                "name": "manualSwitch",
+                "property": "autoCloseEnabled",
+                "inverted": true,
+                "description": "Have the alert screen autmaticaly dismissed or require a mouse click"
+            }];
+    }
+
+    function test_switches_as_check_boxes(data) {
+        const window = openSettings();
+        const button = findChild(window, data.name);
+        verify(button);
+        compare(button.checkable, true);
+        compare(button.Accessible.description, data.description);
+        const shown = () => data.inverted ? !main[data.property] : main[data.property];
+        compare(button.buttonState, shown());
+        compare(button.Accessible.checked, button.buttonState);
+        focusByTab(window, button);
+        const presses = [() => mouseClick(button), () => keyClick(Qt.Key_Space), () => keyClick(Qt.Key_Return), () => keyClick(Qt.Key_Enter), () => button.Accessible.toggleAction(), () => button.Accessible.pressAction()];
+        for (let i = 0; i < presses.length; ++i) {
+            const before = button.buttonState;
+            presses[i]();
+            tryCompare(button, "buttonState", !before, 5000, "press " + i + " flipped the switch");
+            compare(shown(), button.buttonState, "press " + i + " set the main window's switch");
+            compare(button.Accessible.checked, button.buttonState, "press " + i + " told screen readers the new state");
+            compare(button.checked, false, "press " + i + " left the button looking unchecked");
+        }
+        // Restored from the stored buttons when the window opens again.
+        main.settingsWindow.close();
+        tryVerify(() => main.settingsWindow === null);
+        const again = findChild(openSettings(), data.name);
+        compare(again.Accessible.checked, again.buttonState);
+        compare(again.buttonState, shown());
+    }
+
+    function test_plain_buttons_are_not_check_boxes_data() {
+        return [{
+                "tag": "Test Sound",
+                "name": "testSoundButton",
+                "description": "Preview the current sound selection"
+            }, {
+                "tag": "interval",
+                "name": "intervalButton",
+                "description": "Select the time between alerts"
+            }];
+    }
+
+    function test_plain_buttons_are_not_check_boxes(data) {
+        const window = openSettings();
+        const button = findChild(window, data.name);
+        compare(button.checkable, false);
+        compare(button.Accessible.description, data.description);
+        button.Accessible.toggleAction();
+        compare(button.checked, false);
+        compare(button.Accessible.checked, false);
+    }
+
+    function test_interval_button_by_keyboard() {
+        const window = openSettings();
+        main.timerMinutes = 10;
+        const button = findChild(window, "intervalButton");
+        focusByTab(window, button);
+        keyClick(Qt.Key_Return);
+        compare(main.timerMinutes, 15);
+        keyClick(Qt.Key_Enter);
+        compare(main.timerMinutes, 20);
+        button.Accessible.pressAction();
+        compare(main.timerMinutes, 30);
+    }
+
+    function test_names_for_screen_readers() {
+        compare(main.title, "Tavrel");
+        const window = openSettings();
+        const slider = findChild(window, "volumeSlider");
+        compare(slider.Accessible.name, "Audio Volume Control");
+        compare([slider.minimumValue, slider.maximumValue], [0, 100]);
+        const combo = findChild(window, "soundCombo");
+        compare(combo.Accessible.name, "Alert Sound");
+        compare(combo.Accessible.description, "Select the sound for the audio alert");
+        compare(combo.contentItem.Accessible.name, combo.displayText);
+        combo.currentIndex = 2;
+        compare(combo.contentItem.Accessible.name, "Ping");
+        const alert = openAlert();
+        const area = findChild(alert, "dismissArea");
+        compare(area.Accessible.role, Accessible.AlertMessage);
+        compare(area.Accessible.name, "Time to ID!");
+    }
+
+    // The settings window opens with the focus shown on its first control.
+    function test_settings_window_focuses_its_first_control() {
+        const window = openSettings();
+        const combo = findChild(window, "soundCombo");
+        tryVerify(() => combo.activeFocus, 10000, "the drop-down has the focus");
+        compare(combo.visualFocus, true);
+        compare(ring(combo).visible, true);
+    }
+
+    // Escape and Ctrl+W close the settings window as its close button does: the sound stops and
+    // the main window forgets the window. Escape in an open drop-down list closes only the list.
+    function test_settings_window_closing_keys_data() {
+        return [{
+                "tag": "Escape",
+                "key": Qt.Key_Escape,
+                "modifiers": Qt.NoModifier
+            }, {
+                "tag": "Ctrl+W",
+                "key": Qt.Key_W,
+                "modifiers": Qt.ControlModifier
+            }];
+    }
+
+    function test_settings_window_closing_keys(data) {
+        const window = openSettings();
+        const slider = findChild(window, "volumeSlider");
+        focusByTab(window, slider);
+        let gone = false;
+        window.Component.destruction.connect(() => gone = true);
+        closingSpy.target = window;
+        closingSpy.clear();
+        SettingsManager.playSound();
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        // Pressed and released apart: the release goes to whichever window has the keys then.
+        keyPress(data.key, data.modifiers);
+        keyRelease(data.key, data.modifiers);
+        tryVerify(() => gone, 10000, "the settings window is released");
+        compare(closingSpy.count, 1);
+        compare(main.settingsWindow, null);
+        compare(player().playbackState, MediaPlayer.StoppedState);
+    }
+
+    function test_escape_in_an_open_list_closes_the_list() {
+        const window = openSettings();
+        const combo = findChild(window, "soundCombo");
+        focusByTab(window, combo);
+        keyClick(Qt.Key_Space);
+        tryCompare(combo.popup, "opened", true);
+        keyClick(Qt.Key_Escape);
+        tryCompare(combo.popup, "visible", false);
+        compare(main.settingsWindow, window, "the settings window stays open");
+        keyClick(Qt.Key_Escape);
+        tryCompare(main, "settingsWindow", null);
+    }
+
+    // Once the alert window has the keyboard focus, Escape, Return, Enter and Space dismiss it as
+    // a click does; other keys, and the repeats of a key held since before, do not (Qt Quick Test
+    // sends no repeats, so those are asked of the window's rule).
+    function test_alert_keys_data() {
+        return [{
+                "tag": "Escape",
+                "key": Qt.Key_Escape,
+                "dismisses": true
+            }, {
+                "tag": "Return",
+                "key": Qt.Key_Return,
+                "dismisses": true
+            }, {
+                "tag": "keypad Enter",
+                "key": Qt.Key_Enter,
+                "dismisses": true
+            }, {
+                "tag": "Space",
+                "key": Qt.Key_Space,
+                "dismisses": true
+            }, {
+                "tag": "a letter",
+                "key": Qt.Key_A,
+                "dismisses": false
+            }, {
+                "tag": "Tab",
+                "key": Qt.Key_Tab,
+                "dismisses": false
+            }];
+    }
+
+    function test_alert_keys(data) {
+        const window = openAlert();
+        const area = findChild(window, "dismissArea");
+        activate(window);
+        tryVerify(() => area.activeFocus, 10000, "the activated alert window has the keyboard focus");
+        SettingsManager.playSound();
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        compare(window.dismissesOnKey(data.key, true), false, "the repeats of a held key do not dismiss");
+        compare(window.dismissesOnKey(data.key, false), data.dismisses);
+        keyPress(data.key);
+        keyRelease(data.key);
+        if (data.dismisses) {
+            tryCompare(main, "alertActive", false);
+            compare(player().playbackState, MediaPlayer.StoppedState);
+            tryVerify(() => findChild(main, "alertwindow") === null, 5000, "the alert window is released");
+        } else {
+            compare(window.visible, true);
+            compare(main.alertActive, true);
+        }
+    }
+
+    // Return on "Display Alert" opens an alert window, which asks to be shown without being
+    // activated. (The test platform activates every window it shows; what a window manager does
+    // with the request is seen in the end-to-end test.)
+    function test_display_alert_by_keyboard() {
+        focusByTab(main, mainButton("Display Alert"));
+        keyClick(Qt.Key_Return);
+        const window = findChild(main, "alertwindow");
+        verify(window, "Return on Display Alert opened an alert window");
+        compare(window._q_showWithoutActivating, true);
+        verify(window.transientParent === main, "the main window stays the alert window's parent");
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+    }
+
+    // Ctrl+Q closes the main window, which ends the program as closing it does.
+    function test_ctrl_q_closes_the_main_window() {
+        focusByTab(main, mainButton("Settings"));
+        let hidden = false;
+        main.visibleChanged.connect(() => hidden = !main.visible);
+        keyClick(Qt.Key_Q, Qt.ControlModifier);
+        tryVerify(() => hidden, 5000, "Ctrl+Q closed the main window");
+    }
+
+    name: "Keyboard"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+
+        Main {
+        }
+    }
+
+    SignalSpy {
+        id: closingSpy
+
+        signalName: "windowClosing"
+    }
+}
