@@ -10,11 +10,37 @@ Window {
     // the keyboard focus stays in the window the user is typing in and no stray key dismisses
     // an alert nobody has seen. The user activates it to use the keys below.
     readonly property bool _q_showWithoutActivating: true
+    // On Wayland a window cannot ask not to be activated, and compositors such as Weston give a
+    // new window the focus, so the keys below would catch a stray key: there a focus that comes
+    // within a second of showing counts as the compositor's, and the keys work from the next
+    // time the window gets the focus. (The time is the main window's clock.)
+    property bool desktopMayFocus: Qt.platform.pluginName.startsWith("wayland")
+    property date shownAt: root.currentTime() // qmllint disable unqualified
+    property bool hadKeyboard: false
+    property bool keysDismiss: false
 
     // Dismisses the alert: cleans up, then hides the window (which releases it).
     function exit() {
         cleanup();
         close();
+    }
+
+    // Whether the keyboard focus the window gets at this instant is the user's doing: where the
+    // desktop does not focus new windows, always; elsewhere when it came back after the window
+    // had lost it, or came long enough after showing (or the clock was set back meanwhile, which
+    // leaves no way to tell).
+    function focusFromUser(shown: date, now: date, hadFocusBefore: bool, mayBeDesktops: bool): bool {
+        // Number() rather than getTime(): Qt 6.4's qmllint crashes on the latter here.
+        const elapsed = Number(now) - Number(shown);
+        return !mayBeDesktops || hadFocusBefore || elapsed >= 1000 || elapsed < 0;
+    }
+
+    function keyboardFocusChanged(focused: bool) {
+        if (!focused)
+            return;
+        if (!keysDismiss)
+            keysDismiss = focusFromUser(shownAt, root.currentTime(), hadKeyboard, desktopMayFocus); // qmllint disable unqualified
+        hadKeyboard = true;
     }
 
     // Escape, Return, keypad Enter and Space dismiss the alert as a click does; a key held down
@@ -64,6 +90,7 @@ Window {
     // the main window usually is active, so for the request the alert window is on its own.
     onVisibleChanged: {
         if (visible) {
+            shownAt = root.currentTime(); // qmllint disable unqualified
             const parentWindow = transientParent;
             transientParent = null;
             alert(0);
@@ -118,8 +145,9 @@ Window {
         Accessible.description: qsTr("Click anywhere to dismiss!")
         Accessible.focusable: true
         Accessible.onPressAction: alertwindow.exit()
+        onActiveFocusChanged: alertwindow.keyboardFocusChanged(activeFocus)
         Keys.onPressed: event => {
-            if (alertwindow.dismissesOnKey(event.key, event.isAutoRepeat)) {
+            if (alertwindow.keysDismiss && alertwindow.dismissesOnKey(event.key, event.isAutoRepeat)) {
                 event.accepted = true;
                 alertwindow.exit();
             }

@@ -55,11 +55,20 @@ wait_stored() {
 # key KEYS...: keys as the user types them, into the focused window.
 key() { xdotool key --delay 80 "$@"; sleep 0.4; }
 
-# shot WINDOW NAME [CROP]: a screenshot of a window (cut to CROP, WxH+X+Y); prints its path.
+# shot WINDOW NAME [CROP]: a screenshot of a window (cut to CROP, WxH+X+Y), taken once two in a
+# row are the same, so that a repaint still under way on a busy machine is waited for; prints its
+# path.
 shot() {
-  local file=$E2E_ARTIFACTS/a11y-$2.png
-  import -window "$1" "$file"
-  [ -z "${3:-}" ] || mogrify -crop "$3" +repage "$file"
+  local file=$E2E_ARTIFACTS/a11y-$2.png previous=$E2E_DIR/previous-shot.png
+  import -window "$1" "$previous"
+  [ -z "${3:-}" ] || mogrify -crop "$3" +repage "$previous"
+  for _ in $(seq 20); do
+    sleep 0.15
+    import -window "$1" "$file"
+    [ -z "${3:-}" ] || mogrify -crop "$3" +repage "$file"
+    [ "$(compare -metric AE "$previous" "$file" null: 2>&1)" = 0 ] && break
+    cp "$file" "$previous"
+  done
   echo "$file"
 }
 

@@ -399,6 +399,77 @@ TestCase {
         }
     }
 
+    // Whether the focus the alert window gets is the user's: always where the desktop honours the
+    // request to show it without the focus; elsewhere not when it comes with the window.
+    function test_alert_focus_from_user_data() {
+        const shown = new Date(2026, 11, 18, 10, 15, 0);
+        const after = ms => new Date(shown.getTime() + ms);
+        return [{
+                "tag": "X11 or Windows, at once",
+                "now": after(10),
+                "before": false,
+                "desktop": false,
+                "user": true
+            }, {
+                "tag": "compositor's focus on showing",
+                "now": after(10),
+                "before": false,
+                "desktop": true,
+                "user": false
+            }, {
+                "tag": "compositor's focus, just under a second",
+                "now": after(999),
+                "before": false,
+                "desktop": true,
+                "user": false
+            }, {
+                "tag": "a second after showing",
+                "now": after(1000),
+                "before": false,
+                "desktop": true,
+                "user": true
+            }, {
+                "tag": "focus back after losing it",
+                "now": after(300),
+                "before": true,
+                "desktop": true,
+                "user": true
+            }, {
+                "tag": "clock set back since showing",
+                "now": after(-3600000),
+                "before": false,
+                "desktop": true,
+                "user": true
+            }];
+    }
+
+    function test_alert_focus_from_user(data) {
+        const window = openAlert();
+        compare(window.focusFromUser(new Date(2026, 11, 18, 10, 15, 0), data.now, data.before, data.desktop), data.user);
+    }
+
+    // Where the desktop may have focused the window itself, keys are ignored until the window
+    // gets the focus back after losing it.
+    function test_alert_keys_after_the_focus_came_back() {
+        const window = openAlert();
+        const area = findChild(window, "dismissArea");
+        activate(window);
+        tryVerify(() => area.activeFocus, 10000);
+        // As after a compositor's focus on showing.
+        window.desktopMayFocus = true;
+        window.keysDismiss = false;
+        keyPress(Qt.Key_Escape);
+        keyRelease(Qt.Key_Escape);
+        compare(window.visible, true, "Escape with the keys off leaves the alert");
+        activate(main);
+        tryVerify(() => !area.activeFocus, 10000);
+        activate(window);
+        tryVerify(() => window.keysDismiss, 10000, "the focus that came back turns the keys on");
+        keyPress(Qt.Key_Escape);
+        keyRelease(Qt.Key_Escape);
+        tryCompare(main, "alertActive", false);
+    }
+
     // Return on "Display Alert" opens an alert window, which asks to be shown without being
     // activated. (The test platform activates every window it shows; what a window manager does
     // with the request is seen in the end-to-end test.)
