@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
@@ -18,13 +21,18 @@ const QString volumeKey = QStringLiteral("Sound/Volume");
 const QString wavFileKey = QStringLiteral("Sound/WavFile");
 const QString typeKey = QStringLiteral("Sound/Type");
 
-bool canWriteSettingsFile(const QString &filePath)
+// Copies the settings file to a new place, with the permissions a new file gets (the original's
+// may be read-only). Gives false, leaving nothing behind, when that fails.
+bool copySettingsFile(const QString &from, const QString &to)
 {
-    const QFileInfo file(filePath);
-    if (file.exists())
-        return file.isFile() && file.isWritable();
-    const QFileInfo dir(file.absolutePath());
-    return dir.isDir() && dir.isWritable();
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    copy.write(source.readAll());
+    return copy.commit();
 }
 
 } // namespace
@@ -67,10 +75,49 @@ QString SettingsManager::chooseIniFilePath(
     const QString &applicationDir, const QString &userConfigDir)
 {
     const QString besideExecutable = applicationDir + QLatin1Char('/') + iniFileName;
-    if (canWriteSettingsFile(besideExecutable))
+    if (canReplaceSettingsFile(besideExecutable))
         return besideExecutable;
     QDir().mkpath(userConfigDir);
-    return QDir::cleanPath(userConfigDir) + QLatin1Char('/') + iniFileName;
+    const QString perUser = QDir::cleanPath(userConfigDir) + QLatin1Char('/') + iniFileName;
+    if (QFileInfo::exists(perUser) || !QFileInfo(besideExecutable).isFile())
+        return perUser;
+    // The values kept beside the executable carry over; changes go to the per-user copy.
+    return copySettingsFile(besideExecutable, perUser) ? perUser : besideExecutable;
+}
+
+bool SettingsManager::canReplaceSettingsFile(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    if (!file.dir().exists())
+        return false;
+    QTemporaryFile probe(file.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(file.fileName())));
+    if (!probe.open())
+        return false;
+    probe.close();
+    if (!file.exists())
+        return true;
+    QFile existing(filePath);
+    return file.isFile() && existing.open(QIODevice::ReadWrite);
+}
+
+QUrl SettingsManager::wavFileUrl(const QString &text)
+{
+    // A scheme has two characters at least: "C:/sounds/my.wav" is a Windows path.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (!scheme.match(text).hasMatch())
+        return QUrl::fromLocalFile(text);
+    QUrl url(text, QUrl::TolerantMode);
+    if (url.isLocalFile())
+        url = QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
+    return url;
+}
+
+bool SettingsManager::isSafeToOpen(const QUrl &source)
+{
+    if (!source.isLocalFile())
+        return true;
+    const QFileInfo file(source.toLocalFile());
+    return !file.exists() || file.isFile();
 }
 
 QString SettingsManager::defaultIniFilePath()
@@ -120,11 +167,12 @@ void SettingsManager::playSound()
     m_player->stop();
     // A source that has sat loaded and stopped plays late: GStreamer drops as much of the start
     // as the time it waited (all of it after a few seconds). Loading it afresh makes every alert
-    // start at once, from its beginning.
-    const QUrl source = m_player->source();
+    // start at once, from its beginning. The file is looked at again each time, as it may have
+    // been replaced since.
     m_player->setSource(QUrl());
-    m_player->setSource(source);
-    m_player->play();
+    setPlayerSource(m_source);
+    if (!m_player->source().isEmpty())
+        m_player->play();
 }
 
 void SettingsManager::stopSound()
@@ -154,27 +202,29 @@ void SettingsManager::updatePlayerSource()
         return;
     switch (m_soundType) {
     case int(SoundType::Bell):
-        m_player->setSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav")));
+        setPlayerSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav")));
         break;
     case int(SoundType::Chime):
-        m_player->setSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav")));
+        setPlayerSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav")));
         break;
     case int(SoundType::Ping):
-        m_player->setSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/ping.wav")));
+        setPlayerSource(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/ping.wav")));
         break;
     case int(SoundType::Custom):
-        if (!m_wavFile.isEmpty()) {
-            QUrl url(m_wavFile, QUrl::TolerantMode);
-            // "file:///" followed by an absolute path that itself starts with "/" has four
-            // slashes; it names the same file as the plain path.
-            if (url.isLocalFile())
-                url = QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
-            m_player->setSource(url);
-        }
+        if (!m_wavFile.isEmpty())
+            setPlayerSource(wavFileUrl(m_wavFile));
         break;
     default:
         break;
     }
+}
+
+// A source the player must not open (a named pipe, a device, a directory) leaves it without one,
+// silent like a missing file; the next play looks at the file again.
+void SettingsManager::setPlayerSource(const QUrl &source)
+{
+    m_source = source;
+    m_player->setSource(isSafeToOpen(source) ? source : QUrl());
 }
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value) const

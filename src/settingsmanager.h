@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -26,11 +27,23 @@ public:
     int volume() const;
     void setVolume(int v);
 
-    // The settings file beside the executable while that file (or, before it exists, that
-    // directory) is writable, so portable copies keep their own file; otherwise Selvane.ini in
-    // the per-user configuration directory.
+    // The settings file beside the executable where the program can replace it, so portable
+    // copies keep their own file; otherwise Selvane.ini in the per-user configuration directory,
+    // which starts as a copy of the file beside the executable when it does not exist yet. Where
+    // no per-user file can be made, the file beside the executable is still read.
     static QString chooseIniFilePath(const QString &applicationDir, const QString &userConfigDir);
     static QString defaultIniFilePath();
+    // Whether the settings facility can save this file: it writes a new file in the same
+    // directory and renames it over the old one, so the directory must take a new file (tried
+    // by creating one, which also holds where permission bits tell nothing, as on NTFS) and an
+    // existing file must open for writing.
+    static bool canReplaceSettingsFile(const QString &filePath);
+    // The custom sound's file as a URL: text without a scheme is a local path; a file URL (also
+    // "file:" followed by four slashes) names the same file as its local path.
+    static QUrl wavFileUrl(const QString &text);
+    // Whether the player may open this source: anything but a local file that exists and is not a
+    // regular file (after following links). Opening a named pipe or a device would block.
+    static bool isSafeToOpen(const QUrl &source);
 
     Q_INVOKABLE void saveWavFile(const QString &fileName);
     Q_INVOKABLE QString loadWavFile();
@@ -49,6 +62,7 @@ signals:
 
 private:
     void updatePlayerSource();
+    void setPlayerSource(const QUrl &source);
     void writeValue(const QString &key, const QVariant &value) const;
 
     int m_soundType = 0;
@@ -57,4 +71,5 @@ private:
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audioOutput = nullptr;
     QString m_iniFilePath;
+    QUrl m_source; // the sound to play; the player has it while it is safe to open
 };

@@ -1,6 +1,7 @@
 // The sound service: stored values, write rules, the player's source and the settings file's place.
 #include "settingsmanager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QSettings>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QLocalServer>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestSettingsManager : public QObject
@@ -30,6 +34,11 @@ private slots:
     void iniFileLocation_data();
     void iniFileLocation();
     void playSoundRestartsFromTheBeginning();
+    void wavFileTextNamesAFile_data();
+    void wavFileTextNamesAFile();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
+    void fileReplacedByPipeIsNotOpened();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -217,54 +226,91 @@ void TestSettingsManager::otherGroupsAreKept()
 
 void TestSettingsManager::iniFileLocation_data()
 {
-    QTest::addColumn<QString>("layout");
+    // layout: the program directory's file ("file" with Volume=40, or none), "ro-file" (mode
+    // 444), "ro-dir" (mode 555), "no-dir" (the directory cannot exist), "user-file" (a per-user
+    // file with Volume=70 exists), "no-user-dir" (no per-user file can be made).
+    QTest::addColumn<QStringList>("layout");
     QTest::addColumn<bool>("besideExecutable");
-    QTest::newRow("writable program directory") << "writable-dir" << true;
-    QTest::newRow("existing writable file") << "writable-file" << true;
-    QTest::newRow("program directory cannot exist") << "not-a-dir" << false;
-    QTest::newRow("read-only program directory") << "read-only-dir" << false;
-    QTest::newRow("read-only file in writable directory") << "read-only-file" << false;
+    QTest::addColumn<int>("volume");
+    QTest::newRow("writable program directory") << QStringList() << true << 100;
+    QTest::newRow("existing writable file") << QStringList { "file" } << true << 40;
+    QTest::newRow("program directory cannot exist") << QStringList { "no-dir" } << false << 100;
+    QTest::newRow("read-only program directory") << QStringList { "ro-dir" } << false << 100;
+    QTest::newRow("read-only file: its values carry over")
+        << QStringList { "file", "ro-file" } << false << 40;
+    QTest::newRow("writable file in a read-only directory: its values carry over")
+        << QStringList { "file", "ro-dir" } << false << 40;
+    QTest::newRow("read-only file, per-user file exists: used as it is")
+        << QStringList { "file", "ro-file", "user-file" } << false << 70;
+    QTest::newRow("read-only file, no per-user place: still read")
+        << QStringList { "file", "ro-file", "no-user-dir" } << true << 40;
 }
 
 void TestSettingsManager::iniFileLocation()
 {
-    QFETCH(QString, layout);
+    QFETCH(QStringList, layout);
     QFETCH(bool, besideExecutable);
+    QFETCH(int, volume);
 
-    const bool readOnlyCase = layout.startsWith("read-only");
-    if (readOnlyCase && geteuid() == 0)
-        QSKIP("permissions do not bind root; the end-to-end test covers this as another user");
+    const bool permissions = layout.contains("ro-file") || layout.contains("ro-dir");
+    if (permissions && geteuid() == 0)
+        QSKIP("permissions do not bind root; the run as another user covers this");
 
     QString appDir = m_dir->filePath("bin");
     QDir().mkpath(appDir);
-    if (layout == "writable-file") {
+    const QByteArray programIni = "[Sound]\nVolume=40\n\n[MainWindow]\ntimerMinutes=15\n";
+    if (layout.contains("file")) {
         QFile file(appDir + "/Selvane.ini");
         QVERIFY(file.open(QIODevice::WriteOnly));
-    } else if (layout == "not-a-dir") {
+        file.write(programIni);
+    }
+    if (layout.contains("no-dir")) {
         QFile blocker(m_dir->filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         appDir = blocker.fileName() + "/bin";
-    } else if (layout == "read-only-dir") {
-        QFile::setPermissions(appDir, QFile::ReadOwner | QFile::ExeOwner);
-    } else if (layout == "read-only-file") {
-        QFile file(appDir + "/Selvane.ini");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        file.setPermissions(QFile::ReadOwner);
     }
+    QString userDir = m_dir->filePath("config/Tavrel/Tavrel");
+    if (layout.contains("user-file")) {
+        QDir().mkpath(userDir);
+        QFile file(userDir + "/Selvane.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Sound]\nVolume=70\n");
+    }
+    if (layout.contains("no-user-dir")) {
+        QFile blocker(m_dir->filePath("config-blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        userDir = blocker.fileName() + "/Tavrel";
+    }
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (layout.contains("ro-file"))
+        QVERIFY(QFile::setPermissions(appDir + "/Selvane.ini", readOnly));
+    if (layout.contains("ro-dir"))
+        QVERIFY(QFile::setPermissions(appDir, readOnly | QFile::ExeOwner));
 
-    const QString userDir = m_dir->filePath("config/Tavrel/Tavrel");
     const QString chosen = SettingsManager::chooseIniFilePath(appDir, userDir);
-    QFile::setPermissions(
-        m_dir->filePath("bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+    QCOMPARE(SettingsManager::canReplaceSettingsFile(appDir + "/Selvane.ini"),
+        !permissions && !layout.contains("no-dir"));
     QCOMPARE(chosen, besideExecutable ? appDir + "/Selvane.ini" : userDir + "/Selvane.ini");
+    QCOMPARE(SettingsManager(chosen, nullptr).volume(), volume);
     if (!besideExecutable) {
-        // The per-user place really takes the settings.
+        // The per-user file takes changes and keeps the other groups it started with.
         SettingsManager manager(chosen, nullptr);
         manager.setVolume(55);
         QCOMPARE(SettingsManager(chosen, nullptr).volume(), 55);
+        if (layout.contains("file") && !layout.contains("user-file"))
+            QCOMPARE(QSettings(chosen, QSettings::IniFormat).value("MainWindow/timerMinutes"), 15);
     }
+    if (layout.contains("file")) {
+        QFile file(appDir + "/Selvane.ini");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!besideExecutable || permissions)
+            QCOMPARE(file.readAll(), programIni);
+    }
+    // Nothing of the probe is left behind.
+    QCOMPARE(QDir(appDir).entryList(QDir::Files | QDir::Hidden),
+        layout.contains("file") ? QStringList { "Selvane.ini" } : QStringList());
+    QFile::setPermissions(
+        m_dir->filePath("bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestSettingsManager::playSoundRestartsFromTheBeginning()
@@ -279,6 +325,133 @@ void TestSettingsManager::playSoundRestartsFromTheBeginning()
         player->playbackState() == QMediaPlayer::PlayingState && player->position() < 400, 2000);
     manager.stopSound();
     QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+}
+
+void TestSettingsManager::wavFileTextNamesAFile_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain path with # and spaces") << "/home/me/bell #2.wav"
+                                                  << "/home/me/bell #2.wav";
+    QTest::newRow("plain path with %") << "/home/me/pct%41.wav"
+                                       << "/home/me/pct%41.wav";
+    QTest::newRow("plain path with ? and ;") << "/tmp/a?b;c.wav"
+                                             << "/tmp/a?b;c.wav";
+    QTest::newRow("file URL as the dialog writes it") << "file:///home/me/bell %232.wav"
+                                                      << "/home/me/bell #2.wav";
+    QTest::newRow("fully encoded file URL") << "file:///home/me/bell%20%232.wav"
+                                            << "/home/me/bell #2.wav";
+    QTest::newRow("file URL with an encoded %") << "file:///home/me/pct%2541.wav"
+                                                << "/home/me/pct%41.wav";
+    QTest::newRow("four slashes") << "file:////home/me/my.wav"
+                                  << "/home/me/my.wav";
+    QTest::newRow("upper-case scheme") << "FILE:///home/me/my.wav"
+                                       << "/home/me/my.wav";
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows path") << "C:/sounds/my.wav"
+                                  << "C:/sounds/my.wav";
+    QTest::newRow("Windows file URL") << "file:///C:/sounds/my.wav"
+                                      << "C:/sounds/my.wav";
+#endif
+}
+
+void TestSettingsManager::wavFileTextNamesAFile()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QCOMPARE(SettingsManager::wavFileUrl(text), QUrl::fromLocalFile(path));
+    QSettings(iniPath(), QSettings::IniFormat).setValue("Sound/WavFile", text);
+    QSettings(iniPath(), QSettings::IniFormat).setValue("Sound/Type", 3);
+    SettingsManager manager(iniPath(), nullptr);
+    QCOMPARE(manager.loadWavFile(), text);
+    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(path));
+}
+
+void TestSettingsManager::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("regular file") << "regular" << true;
+    QTest::newRow("link to a regular file") << "link-regular" << true;
+    QTest::newRow("missing file") << "missing" << true;
+    QTest::newRow("named pipe") << "fifo" << false;
+    QTest::newRow("link to a named pipe") << "link-fifo" << false;
+    QTest::newRow("directory") << "dir" << false;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("socket") << "socket" << false;
+}
+
+void TestSettingsManager::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opened);
+
+    const QString regular = m_dir->filePath("bell.wav");
+    QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/bell.wav", regular));
+    const QString fifo = m_dir->filePath("pipe.wav");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QLocalServer server;
+    QString path;
+    if (kind == "regular")
+        path = regular;
+    else if (kind == "link-regular" || kind == "link-fifo") {
+        path = m_dir->filePath("link.wav");
+        QVERIFY(QFile::link(kind == "link-fifo" ? fifo : regular, path));
+    } else if (kind == "missing")
+        path = m_dir->filePath("missing.wav");
+    else if (kind == "fifo")
+        path = fifo;
+    else if (kind == "dir") {
+        path = m_dir->filePath("sounds.wav");
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "device")
+        path = "/dev/zero";
+    else if (kind == "socket") {
+        path = m_dir->filePath("socket.wav");
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY(server.listen(path));
+    }
+
+    // Loaded at start and chosen again: a pipe would block the thread in open().
+    writeIni("[Sound]\nType=3\nWavFile=" + QUrl::fromLocalFile(path).toEncoded() + "\n");
+    SettingsManager manager(iniPath(), nullptr);
+    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    manager.setSoundType(3);
+    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    manager.playSound();
+    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    if (kind.endsWith("regular"))
+        QTRY_COMPARE_WITH_TIMEOUT(
+            manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    else if (!opened)
+        QCOMPARE(manager.player()->playbackState(), QMediaPlayer::StoppedState);
+    manager.stopSound();
+}
+
+void TestSettingsManager::fileReplacedByPipeIsNotOpened()
+{
+    const QString path = m_dir->filePath("my sound #1.wav");
+    QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/chime.wav", path));
+    writeIni("[Sound]\nType=3\nWavFile=" + path.toUtf8() + "\n");
+    SettingsManager manager(iniPath(), nullptr);
+    manager.playSound();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    manager.stopSound();
+
+    // Replaced while the clock runs: the next play must not open it, and must not hang.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    manager.playSound();
+    QCOMPARE(manager.player()->source(), QUrl());
+    QCOMPARE(manager.player()->playbackState(), QMediaPlayer::StoppedState);
+
+    // A regular file again plays again.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/chime.wav", path));
+    manager.playSound();
+    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(path));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    manager.stopSound();
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)
