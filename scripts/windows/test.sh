@@ -1,0 +1,368 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows zip under Wine, on a private X server with a window manager and a
+# fresh Wine prefix: the zip unpacked into a new folder, the clock started as a user starts it,
+# read back through the screen (OCR) and the settings file beside Tavrel.exe.
+#
+# Usage: scripts/windows/test.sh [ZIP]
+#   ZIP                 default: build-windows/Tavrel-<version>-windows-x86_64.zip
+#   TAVREL_WINE_AUDIO   "off" (default) runs Wine without a sound driver; "pulse" gives it a
+#                       private PulseAudio server with a null sink
+# Screenshots and logs go to TAVREL_WINE_ARTIFACTS (default build-windows/wine-artifacts).
+# Not part of scripts/test.sh: it needs the Qt for Windows of scripts/windows/build-qt.sh.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+zip=$(readlink -f "${1:-$root/build-windows/Tavrel-$version-windows-x86_64.zip}")
+art=${TAVREL_WINE_ARTIFACTS:-$root/build-windows/wine-artifacts}
+audio=${TAVREL_WINE_AUDIO:-off}
+[ -f "$zip" ] || { echo "no zip at $zip: run scripts/windows/build.sh first"; exit 1; }
+
+want=(wine wine64 xvfb xauth xdotool wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs)
+[ "$audio" = pulse ] && want+=(pulseaudio pulseaudio-utils)
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+fi
+
+run=$(mktemp -d /tmp/tavrel-wine.XXXXXX)
+rm -rf "$art"
+mkdir -p "$art"
+source "$root/scripts/servers.sh"
+locked=()
+cleanup() {
+  local d
+  for d in "${locked[@]}"; do chattr -i "$d" 2> /dev/null || true; done
+  WINEPREFIX=$run/prefix wineserver -k 2> /dev/null || true
+  servers_stop
+  rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+start_x_server "$run" --window-manager
+export WINEPREFIX=$run/prefix WINEARCH=win64 WINEDEBUG=-all
+overrides="mscoree,mshtml="
+case "$audio" in
+  off) overrides+=";winepulse.drv,winealsa.drv,wineoss.drv=d" ;;
+  pulse) start_sound_server "$run" ;;
+  *) echo "TAVREL_WINE_AUDIO is off or pulse"; exit 1 ;;
+esac
+export WINEDLLOVERRIDES=$overrides
+FAKETIME_LIB=$(dpkg -L libfaketime | grep -m1 '/libfaketime\.so\.1$')
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); shot "failure-$failures" > /dev/null || true; }
+pass() { echo "ok: $*"; }
+note() { echo "-- $*"; }
+shot() { import -window "${2:-root}" "$art/$1.png" && echo "$art/$1.png"; }
+
+started=$SECONDS
+wine wineboot --init > "$run/wineboot.log" 2>&1
+wineserver -w
+# A crash ends the process with its backtrace in the log instead of waiting in a dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+note "Wine $(wine --version) prefix made in $((SECONDS - started)) s; audio: $audio"
+
+# unpack DIR: the zip into a fresh folder; prints the folder that holds Tavrel.exe.
+unpack() {
+  mkdir -p "$1"
+  unzip -q "$zip" -d "$1"
+  echo "$1/Tavrel-$version-windows-x86_64"
+}
+
+# start DIR [args...]: Tavrel.exe from DIR as Explorer starts it (working folder DIR); sets PID.
+# CLOCK_ENV may hold environment assignments for this start.
+start() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env ${CLOCK_ENV:-} wine "$dir/Tavrel.exe" "$@") >> "$art/clock.log" 2>&1 &
+  PID=$!
+}
+
+visible() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true; }
+# wait_for TITLE SECONDS: prints the window's id once it is shown.
+wait_for() {
+  local end=$((SECONDS + $2)) ids
+  while [ $SECONDS -lt "$end" ]; do
+    ids=$(visible "$1")
+    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+wait_gone() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt "$end" ]; do
+    [ -z "$(visible "$1")" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# wait_exit PID SECONDS: the process's exit code, or "running".
+wait_exit() {
+  local end=$((SECONDS + $2)) rc=0
+  while [ $SECONDS -lt "$end" ]; do
+    if ! kill -0 "$1" 2> /dev/null; then
+      wait "$1" || rc=$?
+      echo "$rc"
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo running
+}
+
+# ocr WINDOW [LANG]: the window's text with each word's centre, "word x y" in window pixels. The
+# screenshot is enlarged and turned grey for the OCR.
+ocr() {
+  local png=$run/ocr.png
+  import -window "$1" "$png"
+  convert "$png" -colorspace Gray -resize 300% "$run/ocr-big.png"
+  tesseract "$run/ocr-big.png" - -l "${2:-eng}" --psm 11 tsv 2> /dev/null |
+    awk -F'\t' 'NR > 1 && $12 ~ /[^ ]/ && $11 > 20 {
+      printf "%s %d %d\n", $12, ($7 + $9 / 2) / 3, ($8 + $10 / 2) / 3 }'
+}
+ocr_text() { ocr "$@" | awk '{ printf "%s ", $1 } END { print "" }'; }
+
+# click_word WINDOW WORD: clicks the middle of the first word on the window that reads WORD.
+click_word() {
+  local at
+  at=$(ocr "$1" | awk -v w="$2" '$1 == w { print $2, $3; exit }')
+  [ -n "$at" ] || return 1
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$1" $at click 1
+}
+
+close_window() { wmctrl -i -c "$1"; }
+
+# ini_get FILE GROUP KEY
+ini_get() {
+  [ -f "$1" ] || return 0
+  tr -d '\r' < "$1" | awk -v group="[$2]" -v key="$3" '
+    /^\[/ { in_group = ($0 == group); next }
+    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
+}
+
+# seconds_of TEXT: the first h:mm:ss in the text as seconds after midnight or noon.
+seconds_of() {
+  grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$1" | head -n 1 |
+    awk -F: '{ print (($1 % 12) * 3600 + $2 * 60 + $3) }'
+}
+# near SECONDS_A SECONDS_B TOLERANCE: on a 12-hour dial.
+near() {
+  awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d;
+    if (d > 21600) d = 43200 - d; exit !(d <= t) }'
+}
+now_on_dial() { date +%s | awk '{ print $1 % 43200 }'; }
+
+# A folder with a name outside every 8-bit code page: the program's own path is not ASCII either.
+place="$run/drive/Uhr ü 時計"
+app=$(unpack "$place")
+ini=$app/Selvane.ini
+
+# --- The clock starts and shows the time.
+start "$app"
+first=$PID
+main=$(wait_for Tavrel 90) || { fail "the main window did not appear"; cat "$art/clock.log"; exit 1; }
+sleep 2
+pass "Tavrel.exe from \"$place\" shows its main window (${SECONDS}s into the test)"
+shot clock "$main" > /dev/null
+text=$(ocr_text "$main")
+note "main window reads: $text"
+shown=$(seconds_of "$text")
+if [ -n "$shown" ] && near "$shown" "$(now_on_dial)" 10; then
+  pass "the time shown ($(grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$text" | head -n1)) is the time now"
+else
+  fail "no current time read from the main window: '$text'"
+fi
+
+# --- A second start while it runs: no second clock.
+start "$app"
+rc=$(wait_exit "$PID" 60)
+[ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] && kill -0 "$first" &&
+  pass "a second start exits 0 and the first clock runs on alone" ||
+  fail "second start: exit $rc, $(visible Tavrel | wc -l) main windows"
+
+# --- "Settings" opens "Settings Menu".
+if click_word "$main" Settings && win=$(wait_for "Settings Menu" 20); then
+  sleep 1
+  shot settings "$win" > /dev/null
+  pass "\"Settings\" opens \"Settings Menu\": $(ocr_text "$win" | cut -c1-120)"
+  close_window "$win"
+  wait_gone "Settings Menu" 10 || fail "the settings window did not close"
+else
+  fail "\"Settings\" did not open \"Settings Menu\""
+fi
+
+# --- "Display Alert" opens "Time to ID!", a click dismisses it.
+if click_word "$main" Display && win=$(wait_for "Time to ID!" 20); then
+  sleep 1
+  shot alert "$win" > /dev/null
+  pass "\"Display Alert\" opens \"Time to ID!\": $(ocr_text "$win")"
+  xdotool mousemove --window "$win" 100 80 click 1
+  wait_gone "Time to ID!" 10 && pass "a click dismisses the alert" ||
+    fail "a click did not dismiss the alert"
+else
+  fail "\"Display Alert\" did not open \"Time to ID!\""
+fi
+kill -0 "$first" 2> /dev/null || fail "the clock ended during the alert (see clock.log)"
+
+# --- "Activate Timer", then the window closed: the settings file beside Tavrel.exe holds it.
+if click_word "$main" Activate; then
+  sleep 1
+  ocr_text "$main" | grep -q "Timer Active" && pass "the button reads \"Timer Active\"" ||
+    fail "the button does not read \"Timer Active\": $(ocr_text "$main")"
+  close_window "$main"
+  rc=$(wait_exit "$first" 30)
+  [ "$rc" = 0 ] || fail "closing the main window: exit $rc"
+  [ "$(ini_get "$ini" MainWindow timerActive)" = true ] &&
+    pass "closed with exit 0; Selvane.ini beside Tavrel.exe holds timerActive=true" ||
+    fail "Selvane.ini beside Tavrel.exe: $(cat "$ini" 2> /dev/null || echo missing)"
+else
+  fail "no \"Activate Timer\" button found"
+  kill -KILL "$first" 2> /dev/null || true
+fi
+
+# --- After a crash (the process killed), the next start runs; a second one still does not.
+start "$app"
+first=$PID
+main=$(wait_for Tavrel 60) || fail "the clock did not start again"
+kill -KILL "$first"
+wait "$first" 2> /dev/null || true
+wait_gone Tavrel 20 || fail "the killed clock's window stayed"
+start "$app"
+first=$PID
+if main=$(wait_for Tavrel 60); then
+  pass "after the clock was killed, the next start runs"
+  start "$app"
+  rc=$(wait_exit "$PID" 60)
+  [ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] &&
+    pass "and a second start beside it still exits 0" ||
+    fail "second start after a kill: exit $rc, $(visible Tavrel | wc -l) main windows"
+else
+  fail "after the clock was killed, the next start showed no window (exit $(wait_exit "$first" 1))"
+fi
+
+# --- The end of the Windows session: a change made just before it is in the file.
+if [ -n "${main:-}" ] && click_word "$main" Timer; then
+  # The button now reads "Activate Timer" again: the click disarmed the timer.
+  wine wineboot --end-session --force > "$run/endsession.log" 2>&1 || true
+  rc=$(wait_exit "$first" 30)
+  [ "$(ini_get "$ini" MainWindow timerActive)" = false ] &&
+    pass "after the end of the session (exit $rc) the file holds the last change, timerActive=false" ||
+    fail "after the end of the session (exit $rc): timerActive=$(ini_get "$ini" MainWindow timerActive)"
+else
+  fail "no timer button for the session-end check"
+fi
+kill -KILL "$first" 2> /dev/null || true
+
+# --- The command line: --locale from the wide command line, and a non-ASCII option read back.
+start "$app" --locale de_DE
+first=$PID
+CLOCK_ENV=
+if main=$(wait_for Tavrel 60); then
+  sleep 2
+  shot clock-de_DE "$main" > /dev/null
+  text=$(ocr_text "$main" deu)
+  grep -Eq 'Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonntag' <<< "$text" &&
+    pass "--locale de_DE: the date reads in German: $text" ||
+    fail "--locale de_DE: no German date in '$text'"
+  close_window "$main"
+  wait_exit "$first" 30 > /dev/null
+else
+  fail "--locale de_DE: no window"
+fi
+export QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1
+(cd "$app" && wine "$app/Tavrel.exe" --Zeitübung) > "$run/option.out" 2> "$run/option.err" && rc=0 || rc=$?
+unset QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES
+message=$(iconv -f CP1252 -t UTF-8 < "$run/option.err" | tr -d '\r' | grep -v '^wine' | head -n 3)
+[ "$rc" -ne 0 ] && grep -q "Unknown option 'Zeitübung'" <<< "$message" &&
+  pass "--Zeitübung: exit $rc, \"$message\"" || fail "--Zeitübung: exit $rc, '$message'"
+
+# --- An armed interval alerts at its minute: libfaketime moves the clock seen inside Wine.
+cat > "$ini" << 'EOF'
+[MainWindow]
+timerActive=true
+timerMinutes=1
+visualActive=true
+audioActive=true
+autoCloseEnabled=true
+EOF
+fake_start=$(date -d "tomorrow 10:29:50" '+%Y-%m-%d %H:%M:%S')
+echo "@$fake_start" > "$run/faketime"
+CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
+wineserver -k 2> /dev/null || true # a server started with the faked clock as well
+start "$app"
+first=$PID
+CLOCK_ENV=
+if main=$(wait_for Tavrel 60); then
+  text=$(ocr_text "$main")
+  shown=$(seconds_of "$text")
+  if [ -n "$shown" ] && near "$shown" $((10 * 3600 + 29 * 60 + 50)) 60; then
+    pass "libfaketime reaches the clock inside Wine: it reads $(grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$text" | head -n1) (faked 10:29:50 and on)"
+    if win=$(wait_for "Time to ID!" 90); then
+      shot interval-alert "$win" > /dev/null
+      at=$(seconds_of "$(ocr_text "$main")")
+      pass "the armed 1-minute interval opened \"Time to ID!\" (clock then at $((at / 3600)):$(printf %02d $((at % 3600 / 60))):$(printf %02d $((at % 60))))"
+    else
+      fail "no alert at 10:30:00"
+    fi
+  else
+    note "libfaketime did not reach the clock (it reads '$text'); waiting for the real minute"
+    if win=$(wait_for "Time to ID!" 75); then
+      shot interval-alert "$win" > /dev/null
+      pass "the armed 1-minute interval opened \"Time to ID!\" at the real minute"
+    else
+      fail "no alert within 75 s with a 1-minute interval"
+    fi
+  fi
+  sleep 1
+  kill -0 "$first" 2> /dev/null && pass "the clock runs on after the alert's sound (audio: $audio)" ||
+    fail "the clock ended at the alert (audio: $audio): $(tail -n 5 "$art/clock.log")"
+  close_window "$(visible Tavrel | head -n1)" 2> /dev/null || true
+  wait_exit "$first" 20 > /dev/null
+  kill -KILL "$first" 2> /dev/null || true
+else
+  fail "the clock did not start under libfaketime"
+fi
+wineserver -k 2> /dev/null || true
+
+# --- A folder that cannot be written: the settings go to the per-user place, starting from the
+# values the folder holds.
+locked_place=$run/drive/locked
+locked_app=$(unpack "$locked_place")
+printf '[MainWindow]\ntimerMinutes=15\n' > "$locked_app/Selvane.ini"
+chattr +i "$locked_app/Selvane.ini" "$locked_app"
+locked+=("$locked_app" "$locked_app/Selvane.ini")
+start "$locked_app"
+first=$PID
+peruser=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Tavrel/Tavrel/Selvane.ini
+if main=$(wait_for Tavrel 60) && sleep 1 && click_word "$main" Activate; then
+  sleep 1
+  close_window "$main"
+  wait_exit "$first" 30 > /dev/null
+  [ "$(ini_get "$peruser" MainWindow timerActive)" = true ] &&
+    [ "$(ini_get "$peruser" MainWindow timerMinutes)" = 15 ] &&
+    pass "unwritable folder: the per-user Selvane.ini holds timerActive=true and the folder's timerMinutes=15" ||
+    fail "unwritable folder: per-user file: $(cat "$peruser" 2> /dev/null || echo missing)"
+  [ "$(tr -d '\r' < "$locked_app/Selvane.ini")" = "$(printf '[MainWindow]\ntimerMinutes=15')" ] ||
+    fail "the locked settings file changed"
+else
+  fail "unwritable folder: the clock did not start or had no button"
+  kill -KILL "$first" 2> /dev/null || true
+fi
+
+cp "$run/wineboot.log" "$art/" 2> /dev/null || true
+echo "screenshots and logs: $art"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
