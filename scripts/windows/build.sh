@@ -77,6 +77,12 @@ import json, os, shutil, sys
 
 imports, qml_root, target = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
 wanted = {i["name"] for i in imports if i.get("type") == "module" and i.get("path")}
+# The scanner also lists the styles QtQuick.Controls may import instead of its default; the clock
+# uses Basic, which it imports, and Windows, the default style on Windows (which falls back on
+# Fusion: its qmldir imports it).
+other_styles = ("Material", "Imagine", "Universal", "macOS", "iOS")
+wanted = {n for n in wanted
+          if not any(n.startswith("QtQuick.Controls.%s" % s) for s in other_styles)}
 wanted |= {"QtQuick.Controls.Windows", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
            "Qt.labs.folderlistmodel"}
 
@@ -163,15 +169,18 @@ find "$deploy" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$mingw-strip" --str
 
 # The executable as Windows sees it: a GUI-subsystem program, the icon group IDI_ICON1 with its six
 # 32-bit images, and the version resource from project().
-"$mingw-objdump" -p "$deploy/Tavrel.exe" | grep -Eq '^Subsystem[[:space:]]+00000002' ||
+headers=$("$mingw-objdump" -p "$deploy/Tavrel.exe")
+grep -Eq '^Subsystem[[:space:]]+00000002' <<< "$headers" ||
   die "Tavrel.exe is not a GUI-subsystem program"
-wrestool -l "$deploy/Tavrel.exe" | grep -q -- "--type=14 --name='IDI_ICON1'" ||
-  die "Tavrel.exe has no icon group IDI_ICON1"
-icons=$(wrestool -x --type=14 --name=IDI_ICON1 "$deploy/Tavrel.exe" | icotool -l - |
+resources=$(wrestool -l "$deploy/Tavrel.exe")
+grep -q -- "--type=14 --name='IDI_ICON1'" <<< "$resources" ||
+  die "Tavrel.exe has no icon group IDI_ICON1: $resources"
+wrestool -x --type=14 --name=IDI_ICON1 "$deploy/Tavrel.exe" > "$build/IDI_ICON1.ico"
+icons=$(icotool -l "$build/IDI_ICON1.ico" |
   sed -nE 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2@\3/p' | tr '\n' ' ')
 [ "$icons" = "256x256@32 128x128@32 64x64@32 48x48@32 32x32@32 16x16@32 " ] ||
   die "IDI_ICON1 holds $icons"
-wrestool -x --type=16 "$deploy/Tavrel.exe" > "$build/version.res"
+wrestool -x --raw --type=16 "$deploy/Tavrel.exe" > "$build/version.res"
 python3 - "$build/version.res" "$version" <<'EOF' || die "wrong version resource"
 import re, struct, sys
 
@@ -186,9 +195,11 @@ if fixed(fms, fls) != want or fixed(pms, pls) != want:
     sys.exit("fixed version %s/%s, expected %s" % (fixed(fms, fls), fixed(pms, pls), want))
 words = [w for w in data.decode("utf-16-le", "replace").split("\0") if w.strip()]
 values = {}
+# Each String is its length, value length and type (three 16-bit words), the key, then the value.
 for i, w in enumerate(words[:-1]):
-    if w in ("CompanyName", "ProductName", "FileDescription", "FileVersion", "ProductVersion"):
-        values[w] = words[i + 1]
+    for key in ("CompanyName", "ProductName", "FileDescription", "FileVersion", "ProductVersion"):
+        if w == key or (w.endswith(key) and len(w) == len(key) + 3):
+            values[key] = words[i + 1]
 expected = {"CompanyName": "Tavrel", "ProductName": "Tavrel", "FileVersion": version,
             "ProductVersion": version}
 for key, value in expected.items():

@@ -5,8 +5,9 @@
 #
 # Usage: scripts/windows/test.sh [ZIP]
 #   ZIP                 default: build-windows/Tavrel-<version>-windows-x86_64.zip
-#   TAVREL_WINE_AUDIO   "off" (default) runs Wine without a sound driver; "pulse" gives it a
-#                       private PulseAudio server with a null sink
+#   TAVREL_WINE_AUDIO   "pulse" (default) gives Wine a private PulseAudio server with a null sink;
+#                       "off" runs Wine without a sound driver (Qt 6.4's Windows audio device
+#                       code then crashes, see the last check)
 # Screenshots and logs go to TAVREL_WINE_ARTIFACTS (default build-windows/wine-artifacts).
 # Not part of scripts/test.sh: it needs the Qt for Windows of scripts/windows/build-qt.sh.
 set -euo pipefail
@@ -15,11 +16,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 zip=$(readlink -f "${1:-$root/build-windows/Tavrel-$version-windows-x86_64.zip}")
 art=${TAVREL_WINE_ARTIFACTS:-$root/build-windows/wine-artifacts}
-audio=${TAVREL_WINE_AUDIO:-off}
+audio=${TAVREL_WINE_AUDIO:-pulse}
 [ -f "$zip" ] || { echo "no zip at $zip: run scripts/windows/build.sh first"; exit 1; }
 
 want=(wine wine64 xvfb xauth xdotool wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
-  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs)
+  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox)
 [ "$audio" = pulse ] && want+=(pulseaudio pulseaudio-utils)
 missing=()
 for p in "${want[@]}"; do
@@ -105,31 +106,42 @@ wait_gone() {
   done
   return 1
 }
-# wait_exit PID SECONDS: the process's exit code, or "running".
+# wait_exit PID SECONDS: sets RC to the process's exit code, or to "running". (Not in a command
+# substitution: only this shell can wait for its children.)
 wait_exit() {
-  local end=$((SECONDS + $2)) rc=0
+  local end=$((SECONDS + $2))
+  RC=running
   while [ $SECONDS -lt "$end" ]; do
     if ! kill -0 "$1" 2> /dev/null; then
-      wait "$1" || rc=$?
-      echo "$rc"
+      RC=0
+      wait "$1" || RC=$?
       return 0
     fi
     sleep 0.2
   done
-  echo running
 }
 
 # ocr WINDOW [LANG]: the window's text with each word's centre, "word x y" in window pixels. The
-# screenshot is enlarged and turned grey for the OCR.
+# screenshot is enlarged, turned grey and stretched to full contrast for the OCR (the buttons'
+# small dark text on blue reads badly otherwise).
 ocr() {
   local png=$run/ocr.png
   import -window "$1" "$png"
-  convert "$png" -colorspace Gray -resize 300% "$run/ocr-big.png"
+  convert "$png" -resize 400% -colorspace Gray -normalize "$run/ocr-big.png"
   tesseract "$run/ocr-big.png" - -l "${2:-eng}" --psm 11 tsv 2> /dev/null |
     awk -F'\t' 'NR > 1 && $12 ~ /[^ ]/ && $11 > 20 {
-      printf "%s %d %d\n", $12, ($7 + $9 / 2) / 3, ($8 + $10 / 2) / 3 }'
+      printf "%s %d %d\n", $12, ($7 + $9 / 2) / 4, ($8 + $10 / 2) / 4 }'
 }
 ocr_text() { ocr "$@" | awk '{ printf "%s ", $1 } END { print "" }'; }
+# ocr_time WINDOW: the time the main window shows ("h:mm:ss"), read from its top quarter as one
+# line of digits (word-by-word reading of the whole window mistakes digits of the large type).
+ocr_time() {
+  import -window "$1" "$run/time.png"
+  convert "$run/time.png" -crop 100%x25%+0+0 +repage -resize 200% -colorspace Gray -normalize \
+    "$run/time-big.png"
+  tesseract "$run/time-big.png" - --psm 7 -c tessedit_char_whitelist='0123456789:APM ' 2> /dev/null |
+    grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1
+}
 
 # click_word WINDOW WORD: clicks the middle of the first word on the window that reads WORD.
 click_word() {
@@ -162,6 +174,24 @@ near() {
 }
 now_on_dial() { date +%s | awk '{ print $1 % 43200 }'; }
 
+# start_recording / check_sound: the null sink's monitor recorded from before the alert until its
+# sound has had time to play; the alert sounded when the recording is not silent.
+start_recording() {
+  parecord --device="$TAVREL_TEST_SINK.monitor" --file-format=wav --rate=44100 --channels=1 \
+    "$art/interval-alert.wav" &
+  REC_PID=$!
+}
+check_sound() {
+  sleep 4
+  kill -INT "$REC_PID" 2> /dev/null || true
+  wait "$REC_PID" 2> /dev/null || true
+  local rms
+  rms=$(sox "$art/interval-alert.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+  awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.01) }' &&
+    pass "the alert sound reached PulseAudio through Wine (RMS $rms over the recording)" ||
+    fail "no alert sound on the null sink (RMS ${rms:-none})"
+}
+
 # A folder with a name outside every 8-bit code page: the program's own path is not ASCII either.
 place="$run/drive/Uhr ü 時計"
 app=$(unpack "$place")
@@ -174,18 +204,29 @@ main=$(wait_for Tavrel 90) || { fail "the main window did not appear"; cat "$art
 sleep 2
 pass "Tavrel.exe from \"$place\" shows its main window (${SECONDS}s into the test)"
 shot clock "$main" > /dev/null
-text=$(ocr_text "$main")
-note "main window reads: $text"
-shown=$(seconds_of "$text")
-if [ -n "$shown" ] && near "$shown" "$(now_on_dial)" 10; then
-  pass "the time shown ($(grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$text" | head -n1)) is the time now"
+# Read twice, a few seconds apart: the time shown is the time now, and it goes on.
+readings=()
+first_shown=
+for _ in 1 2; do
+  at=$(now_on_dial)
+  time_text=$(ocr_time "$main")
+  shown=$(seconds_of "$time_text")
+  readings+=("${time_text:-nothing} at $(date +%T)")
+  [ -n "$shown" ] && near "$shown" "$at" 3 || break
+  first_shown=${first_shown:-$shown}
+  sleep 3
+done
+note "main window reads: $(ocr_text "$main")"
+if [ ${#readings[@]} -eq 2 ] && [ -n "$shown" ] && [ "$shown" != "$first_shown" ]; then
+  pass "the time shown is the time now, and it goes on: ${readings[*]}"
 else
-  fail "no current time read from the main window: '$text'"
+  fail "the time shown is not the time now: ${readings[*]}"
 fi
 
 # --- A second start while it runs: no second clock.
 start "$app"
-rc=$(wait_exit "$PID" 60)
+wait_exit "$PID" 60
+rc=$RC
 [ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] && kill -0 "$first" &&
   pass "a second start exits 0 and the first clock runs on alone" ||
   fail "second start: exit $rc, $(visible Tavrel | wc -l) main windows"
@@ -220,7 +261,8 @@ if click_word "$main" Activate; then
   ocr_text "$main" | grep -q "Timer Active" && pass "the button reads \"Timer Active\"" ||
     fail "the button does not read \"Timer Active\": $(ocr_text "$main")"
   close_window "$main"
-  rc=$(wait_exit "$first" 30)
+  wait_exit "$first" 30
+  rc=$RC
   [ "$rc" = 0 ] || fail "closing the main window: exit $rc"
   [ "$(ini_get "$ini" MainWindow timerActive)" = true ] &&
     pass "closed with exit 0; Selvane.ini beside Tavrel.exe holds timerActive=true" ||
@@ -242,19 +284,21 @@ first=$PID
 if main=$(wait_for Tavrel 60); then
   pass "after the clock was killed, the next start runs"
   start "$app"
-  rc=$(wait_exit "$PID" 60)
+  wait_exit "$PID" 60
+rc=$RC
   [ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] &&
     pass "and a second start beside it still exits 0" ||
     fail "second start after a kill: exit $rc, $(visible Tavrel | wc -l) main windows"
 else
-  fail "after the clock was killed, the next start showed no window (exit $(wait_exit "$first" 1))"
+  fail "after the clock was killed, the next start showed no window (exit $(kill -0 "$first" 2> /dev/null && echo running || echo ended))"
 fi
 
 # --- The end of the Windows session: a change made just before it is in the file.
 if [ -n "${main:-}" ] && click_word "$main" Timer; then
   # The button now reads "Activate Timer" again: the click disarmed the timer.
   wine wineboot --end-session --force > "$run/endsession.log" 2>&1 || true
-  rc=$(wait_exit "$first" 30)
+  wait_exit "$first" 30
+  rc=$RC
   [ "$(ini_get "$ini" MainWindow timerActive)" = false ] &&
     pass "after the end of the session (exit $rc) the file holds the last change, timerActive=false" ||
     fail "after the end of the session (exit $rc): timerActive=$(ini_get "$ini" MainWindow timerActive)"
@@ -275,16 +319,27 @@ if main=$(wait_for Tavrel 60); then
     pass "--locale de_DE: the date reads in German: $text" ||
     fail "--locale de_DE: no German date in '$text'"
   close_window "$main"
-  wait_exit "$first" 30 > /dev/null
+  wait_exit "$first" 30
 else
   fail "--locale de_DE: no window"
 fi
-export QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1
-(cd "$app" && wine "$app/Tavrel.exe" --Zeitübung) > "$run/option.out" 2> "$run/option.err" && rc=0 || rc=$?
-unset QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES
-message=$(iconv -f CP1252 -t UTF-8 < "$run/option.err" | tr -d '\r' | grep -v '^wine' | head -n 3)
-[ "$rc" -ne 0 ] && grep -q "Unknown option 'Zeitübung'" <<< "$message" &&
-  pass "--Zeitübung: exit $rc, \"$message\"" || fail "--Zeitübung: exit $rc, '$message'"
+# A GUI program has no console: Qt shows the parser's error in a message box, which holds the
+# option as the program read it from the wide command line.
+start "$app" --Zeitübung
+first=$PID
+if box=$(wait_for Tavrel 60); then
+  sleep 1
+  shot unknown-option "$box" > /dev/null
+  text=$(ocr_text "$box" deu)
+  xdotool key --window "$box" Return
+  wait_exit "$first" 20
+  [ "$RC" = 1 ] && grep -Eq "Unknown option .?Zeitübung" <<< "$text" &&
+    pass "--Zeitübung: a message box reads \"$text\", then exit 1" ||
+    fail "--Zeitübung: exit $RC, message box '$text'"
+else
+  fail "--Zeitübung: no message box"
+fi
+kill -KILL "$first" 2> /dev/null || true
 
 # --- An armed interval alerts at its minute: libfaketime moves the clock seen inside Wine.
 cat > "$ini" << 'EOF'
@@ -295,7 +350,7 @@ visualActive=true
 audioActive=true
 autoCloseEnabled=true
 EOF
-fake_start=$(date -d "tomorrow 10:29:50" '+%Y-%m-%d %H:%M:%S')
+fake_start=$(date -d "tomorrow 10:29:00" '+%Y-%m-%d %H:%M:%S')
 echo "@$fake_start" > "$run/faketime"
 CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
 wineserver -k 2> /dev/null || true # a server started with the faked clock as well
@@ -303,19 +358,26 @@ start "$app"
 first=$PID
 CLOCK_ENV=
 if main=$(wait_for Tavrel 60); then
-  text=$(ocr_text "$main")
-  shown=$(seconds_of "$text")
-  if [ -n "$shown" ] && near "$shown" $((10 * 3600 + 29 * 60 + 50)) 60; then
-    pass "libfaketime reaches the clock inside Wine: it reads $(grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$text" | head -n1) (faked 10:29:50 and on)"
+  time_text=$(ocr_time "$main")
+  shown=$(seconds_of "$time_text")
+  if [ -n "$shown" ] && [ "$shown" -ge $((10 * 3600 + 29 * 60)) ] &&
+    [ "$shown" -lt $((10 * 3600 + 30 * 60)) ]; then
+    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:00 on)"
+    [ "$audio" = pulse ] && start_recording
     if win=$(wait_for "Time to ID!" 90); then
+      time_text=$(ocr_time "$main")
       shot interval-alert "$win" > /dev/null
-      at=$(seconds_of "$(ocr_text "$main")")
-      pass "the armed 1-minute interval opened \"Time to ID!\" (clock then at $((at / 3600)):$(printf %02d $((at % 3600 / 60))):$(printf %02d $((at % 60))))"
+      shot interval-alert-screen > /dev/null
+      [ "$audio" = pulse ] && check_sound
+      case "$time_text" in
+        10:30:0[0-9]) pass "the armed 1-minute interval opened \"Time to ID!\" at 10:30 (the clock read $time_text just after)" ;;
+        *) fail "the alert opened when the clock read ${time_text:-nothing}, not at 10:30:0x" ;;
+      esac
     else
       fail "no alert at 10:30:00"
     fi
   else
-    note "libfaketime did not reach the clock (it reads '$text'); waiting for the real minute"
+    note "libfaketime did not reach the clock (it reads '$time_text'); waiting for the real minute"
     if win=$(wait_for "Time to ID!" 75); then
       shot interval-alert "$win" > /dev/null
       pass "the armed 1-minute interval opened \"Time to ID!\" at the real minute"
@@ -327,7 +389,7 @@ if main=$(wait_for Tavrel 60); then
   kill -0 "$first" 2> /dev/null && pass "the clock runs on after the alert's sound (audio: $audio)" ||
     fail "the clock ended at the alert (audio: $audio): $(tail -n 5 "$art/clock.log")"
   close_window "$(visible Tavrel | head -n1)" 2> /dev/null || true
-  wait_exit "$first" 20 > /dev/null
+  wait_exit "$first" 20
   kill -KILL "$first" 2> /dev/null || true
 else
   fail "the clock did not start under libfaketime"
@@ -347,7 +409,7 @@ peruser=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Tavrel/Tavrel/Selvane.
 if main=$(wait_for Tavrel 60) && sleep 1 && click_word "$main" Activate; then
   sleep 1
   close_window "$main"
-  wait_exit "$first" 30 > /dev/null
+  wait_exit "$first" 30
   [ "$(ini_get "$peruser" MainWindow timerActive)" = true ] &&
     [ "$(ini_get "$peruser" MainWindow timerMinutes)" = 15 ] &&
     pass "unwritable folder: the per-user Selvane.ini holds timerActive=true and the folder's timerMinutes=15" ||
@@ -358,6 +420,20 @@ else
   fail "unwritable folder: the clock did not start or had no button"
   kill -KILL "$first" 2> /dev/null || true
 fi
+
+# --- Without any sound driver, Wine has no audio device enumerator: what the clock does then
+# is recorded, not judged (Qt 6.4 Multimedia reads the enumerator without checking it).
+CLOCK_ENV="WINEDLLOVERRIDES=$overrides;winepulse.drv,winealsa.drv,wineoss.drv=d WINEDEBUG=err+all"
+start "$app"
+first=$PID
+CLOCK_ENV=
+shown=no
+wait_for Tavrel 60 > /dev/null && shown=yes
+sleep 5
+wait_exit "$first" 1
+grep -aE 'Unhandled|page fault|mmdevapi' "$art/clock.log" | tail -n 4 | cut -c1-160 > "$run/noaudio.txt" || true
+note "no sound driver: main window shown: $shown; process: $RC; Wine reported: $(tr '\n' '|' < "$run/noaudio.txt")"
+kill -KILL "$first" 2> /dev/null || true
 
 cp "$run/wineboot.log" "$art/" 2> /dev/null || true
 echo "screenshots and logs: $art"
