@@ -140,7 +140,7 @@ ocr_time() {
   convert "$run/time.png" -crop 100%x25%+0+0 +repage -resize 200% -colorspace Gray -normalize \
     "$run/time-big.png"
   tesseract "$run/time-big.png" - --psm 7 -c tessedit_char_whitelist='0123456789:APM ' 2> /dev/null |
-    grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1
+    grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1 || true
 }
 
 # click_word WINDOW WORD: clicks the middle of the first word on the window that reads WORD.
@@ -149,10 +149,10 @@ click_word() {
   at=$(ocr "$1" | awk -v w="$2" '$1 == w { print $2, $3; exit }')
   [ -n "$at" ] || return 1
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$1" $at click 1
+  xdotool mousemove --window "$1" $at click 1 || return 1
 }
 
-close_window() { wmctrl -i -c "$1"; }
+close_window() { wmctrl -i -c "$1" || true; }
 
 # ini_get FILE GROUP KEY
 ini_get() {
@@ -164,7 +164,7 @@ ini_get() {
 
 # seconds_of TEXT: the first h:mm:ss in the text as seconds after midnight or noon.
 seconds_of() {
-  grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$1" | head -n 1 |
+  { grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$1" || true; } | head -n 1 |
     awk -F: '{ print (($1 % 12) * 3600 + $2 * 60 + $3) }'
 }
 # near SECONDS_A SECONDS_B TOLERANCE: on a 12-hour dial.
@@ -182,7 +182,9 @@ start_recording() {
   REC_PID=$!
 }
 check_sound() {
-  sleep 4
+  sleep 1
+  note "PulseAudio streams during the alert: $(pactl list short sink-inputs | wc -l) playing ($(pactl list short clients | awk '{ print $3 }' | sort -u | tr '\n' ' '))"
+  sleep 3
   kill -INT "$REC_PID" 2> /dev/null || true
   wait "$REC_PID" 2> /dev/null || true
   local rms
@@ -247,7 +249,7 @@ if click_word "$main" Display && win=$(wait_for "Time to ID!" 20); then
   sleep 1
   shot alert "$win" > /dev/null
   pass "\"Display Alert\" opens \"Time to ID!\": $(ocr_text "$win")"
-  xdotool mousemove --window "$win" 100 80 click 1
+  xdotool mousemove --window "$win" 100 80 click 1 || true
   wait_gone "Time to ID!" 10 && pass "a click dismisses the alert" ||
     fail "a click did not dismiss the alert"
 else
@@ -325,13 +327,14 @@ else
 fi
 # A GUI program has no console: Qt shows the parser's error in a message box, which holds the
 # option as the program read it from the wide command line.
+wait_gone Tavrel 20 || true
 start "$app" --Zeitübung
 first=$PID
 if box=$(wait_for Tavrel 60); then
   sleep 1
   shot unknown-option "$box" > /dev/null
   text=$(ocr_text "$box" deu)
-  xdotool key --window "$box" Return
+  xdotool key --window "$box" Return || true
   wait_exit "$first" 20
   [ "$RC" = 1 ] && grep -Eq "Unknown option .?Zeitübung" <<< "$text" &&
     pass "--Zeitübung: a message box reads \"$text\", then exit 1" ||
@@ -340,6 +343,8 @@ else
   fail "--Zeitübung: no message box"
 fi
 kill -KILL "$first" 2> /dev/null || true
+
+wait_gone Tavrel 20 || true
 
 # --- An armed interval alerts at its minute: libfaketime moves the clock seen inside Wine.
 cat > "$ini" << 'EOF'
@@ -350,7 +355,8 @@ visualActive=true
 audioActive=true
 autoCloseEnabled=true
 EOF
-fake_start=$(date -d "tomorrow 10:29:00" '+%Y-%m-%d %H:%M:%S')
+# libfaketime's "@" start: each process's clock starts at that instant when the process starts.
+fake_start=$(date -d "tomorrow 10:29:40" '+%Y-%m-%d %H:%M:%S')
 echo "@$fake_start" > "$run/faketime"
 CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
 wineserver -k 2> /dev/null || true # a server started with the faked clock as well
@@ -358,11 +364,12 @@ start "$app"
 first=$PID
 CLOCK_ENV=
 if main=$(wait_for Tavrel 60); then
+  sleep 2 # the first frame
   time_text=$(ocr_time "$main")
   shown=$(seconds_of "$time_text")
   if [ -n "$shown" ] && [ "$shown" -ge $((10 * 3600 + 29 * 60)) ] &&
     [ "$shown" -lt $((10 * 3600 + 30 * 60)) ]; then
-    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:00 on)"
+    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:40 on)"
     [ "$audio" = pulse ] && start_recording
     if win=$(wait_for "Time to ID!" 90); then
       time_text=$(ocr_time "$main")
@@ -403,6 +410,7 @@ locked_app=$(unpack "$locked_place")
 printf '[MainWindow]\ntimerMinutes=15\n' > "$locked_app/Selvane.ini"
 chattr +i "$locked_app/Selvane.ini" "$locked_app"
 locked+=("$locked_app" "$locked_app/Selvane.ini")
+wait_gone Tavrel 20 || true
 start "$locked_app"
 first=$PID
 peruser=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Tavrel/Tavrel/Selvane.ini
