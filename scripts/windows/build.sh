@@ -41,10 +41,10 @@ name=Tavrel-$version-windows-x86_64
 
 log "configuring in $build"
 export TAVREL_QT_PREFIX=$prefix
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" > "$build.configure.log" 2>&1 ||
-  { tail -n 30 "$build.configure.log" >&2; die "configure failed"; }
-mv "$build.configure.log" "$build/configure.log"
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" > "$build/configure.log" 2>&1 ||
+  { tail -n 30 "$build/configure.log" >&2; die "configure failed"; }
 log "building"
 cmake --build "$build" --parallel "$(nproc)"
 

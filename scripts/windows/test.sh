@@ -358,9 +358,10 @@ visualActive=true
 audioActive=true
 autoCloseEnabled=true
 EOF
-# libfaketime's "@" start: each process's clock starts at that instant when the process starts.
-fake_start=$(date -d "tomorrow 10:29:40" '+%Y-%m-%d %H:%M:%S')
-echo "@$fake_start" > "$run/faketime"
+# One offset for every process of the session (Wine's server included): the wall clock reads
+# 10:29:00 tomorrow as the clock starts, so the alert is due at 10:30:00, some 60 s later.
+target=$(date -d "tomorrow 10:29:00" +%s)
+echo "+$((target - $(date +%s)))" > "$run/faketime"
 CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
 wineserver -k 2> /dev/null || true # a server started with the faked clock as well
 start "$app"
@@ -372,7 +373,7 @@ if main=$(wait_for Tavrel 60); then
   shown=$(seconds_of "$time_text")
   if [ -n "$shown" ] && [ "$shown" -ge $((10 * 3600 + 29 * 60)) ] &&
     [ "$shown" -lt $((10 * 3600 + 30 * 60)) ]; then
-    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:40 on)"
+    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:00 on)"
     [ "$audio" = pulse ] && start_recording
     if win=$(wait_for "Time to ID!" 90); then
       time_text=$(ocr_time "$main")
