@@ -189,9 +189,6 @@ convert -size "${S}x${S}" xc:none \
 
 convert icons/Tavrel.png -strip -define icon:auto-resize=256,128,64,48,32,16 icons/Tavrel.ico
 
-cat >icons/Tavrel.rc <<'EOF'
-// Windows resource script: embeds the application icon in the executable.
-IDI_ICON1 ICON "Tavrel.ico"
-EOF
-
-echo "make-assets: wrote sounds/{bell,chime,ping}.wav icons/Tavrel.{png,ico,rc}"
+# icons/Tavrel.rc, which names Tavrel.ico as IDI_ICON1 and holds the version resource, is
+# written by hand.
+echo "make-assets: wrote sounds/{bell,chime,ping}.wav icons/Tavrel.{png,ico}"

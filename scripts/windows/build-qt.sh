@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Builds Qt 6.4.2 for Windows x86_64 with MinGW-w64, only the modules and features the clock uses:
+# qtbase, qtshadertools, qtdeclarative and qtmultimedia (Windows Media Foundation backend).
+#
+# The result goes to a cache outside the checkout, by default ~/.cache/tavrel/qt-6.4.2-mingw
+# (TAVREL_QT_PREFIX chooses another place). A module already built from the same source with the
+# same options is skipped. The host tools (moc, rcc, qmlcachegen, qsb, ...) are the Linux Qt 6.4.2
+# of the build machine, in /usr.
+#
+# Sources, each checked against the checksum recorded below:
+#   qtbase, qtshadertools, qtmultimedia  Debian's source packages (downloaded into the cache with
+#                                        a deb-src entry of the cache's own)
+#   qtdeclarative                        TAVREL_QTDECLARATIVE_SRC: a git directory of
+#                                        qt/qtdeclarative holding tag v6.4.2, or a tarball of that
+#                                        tag's tree (see the README, section "Windows")
+#
+# Usage: TAVREL_QTDECLARATIVE_SRC=/path/to/qtdeclarative.git scripts/windows/build-qt.sh
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${TAVREL_CACHE:-$HOME/.cache/tavrel}
+prefix=${TAVREL_QT_PREFIX:-$cache/qt-6.4.2-mingw}
+srcdir=$cache/src
+workdir=$cache/build-qt-6.4.2-mingw
+jobs=${TAVREL_JOBS:-$(nproc)}
+mingw=/usr/x86_64-w64-mingw32
+
+qt_version=6.4.2
+# Debian bookworm's source tarballs (the same Qt the Linux build uses).
+declare -A debian_package=(
+  [qtbase]=qt6-base [qtshadertools]=qt6-shadertools [qtmultimedia]=qt6-multimedia)
+declare -A debian_tarball=(
+  [qtbase]=qt6-base_6.4.2+dfsg.orig.tar.xz
+  [qtshadertools]=qt6-shadertools_6.4.2.orig.tar.xz
+  [qtmultimedia]=qt6-multimedia_6.4.2.orig.tar.xz)
+declare -A sha256=(
+  [qtbase]=4f14b89a9463a540fd84a6718b8519a2297119b454ef547721015a9e9019ae9e
+  [qtshadertools]=fa65bff84d4e9c2cb4cbf6fb098207e0e23d863dbe675eb277034a29c226a217
+  [qtmultimedia]=7f2b70deeada911c8e660e2801286657f297a5d1d543d1f6bfa856f28972c776
+  # The uncompressed output of
+  #   git archive --format=tar --prefix=qtdeclarative-6.4.2/ v6.4.2
+  [qtdeclarative]=7a321d151d0fbf2658f8c2d5949c7a1307c824b5cd460218a0950b245ae5756a)
+# The commit and tree of tag v6.4.2 of qt/qtdeclarative.
+qtdeclarative_commit=1b58f30087eedf42f16572d8ae1d6a5b18f3d698
+qtdeclarative_tree=1c3ae4d8b8c05c012217b4ddba8b04e85e7df3b1
+
+log() { printf '[build-qt] %s\n' "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+install_packages() {
+  local want=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+    cmake ninja-build perl python3 git xz-utils ca-certificates
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+    qt6-shadertools-dev)
+  local missing=() p
+  for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  local try
+  for try in 1 2 3 4 5 6; do
+    if DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"; then
+      return 0
+    fi
+    log "apt-get failed (another install may hold the lock); retrying"
+    sleep 20
+  done
+  die "could not install ${missing[*]}"
+}
+
+# Downloads Debian's source packages with a deb-src entry made from the system's own Debian entry,
+# into lists of the cache's own: the system's apt configuration is left as it is.
+download_debian_sources() {
+  local need=() m
+  for m in qtbase qtshadertools qtmultimedia; do
+    [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${qt_version}*")
+  done
+  [ ${#need[@]} -eq 0 ] && return 0
+  mkdir -p "$srcdir/apt-lists/partial"
+  local sources
+  sources=$(grep -l -E '^URIs: https?://deb\.debian\.org/debian/?$' /etc/apt/sources.list.d/*.sources \
+    2>/dev/null | head -n1 || true)
+  if [ -n "$sources" ]; then
+    sed -E 's/^Types:.*/Types: deb-src/' "$sources" > "$srcdir/debian-src.sources"
+  else
+    cat > "$srcdir/debian-src.sources" <<'EOT'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOT
+  fi
+  local apt=(apt-get -o "Dir::Etc::sourcelist=$srcdir/debian-src.sources"
+    -o Dir::Etc::sourceparts=- -o "Dir::State::Lists=$srcdir/apt-lists")
+  (cd "$srcdir" && "${apt[@]}" update && "${apt[@]}" source --download-only "${need[@]}")
+}
+
+check_sha256() { # file expected
+  local got
+  got=$(sha256sum "$1" | cut -d' ' -f1)
+  [ "$got" = "$2" ] || die "checksum of $1 is $got, expected $2"
+}
+
+# Writes the qtdeclarative source as an uncompressed tarball of tag v6.4.2 and checks it.
+qtdeclarative_tarball() {
+  local out=$srcdir/qtdeclarative-${qt_version}.tar
+  if [ -f "$out" ] && [ "$(sha256sum "$out" | cut -d' ' -f1)" = "${sha256[qtdeclarative]}" ]; then
+    echo "$out"; return 0
+  fi
+  local from=${TAVREL_QTDECLARATIVE_SRC:-}
+  [ -n "$from" ] || die "TAVREL_QTDECLARATIVE_SRC must name a git directory of qt/qtdeclarative or a tarball of its tag v6.4.2"
+  if git --git-dir="$from" rev-parse --git-dir >/dev/null 2>&1; then
+    local commit tree
+    commit=$(git --git-dir="$from" rev-parse "v${qt_version}^{commit}")
+    tree=$(git --git-dir="$from" rev-parse "v${qt_version}^{tree}")
+    [ "$commit" = "$qtdeclarative_commit" ] || die "tag v$qt_version of $from is $commit, expected $qtdeclarative_commit"
+    [ "$tree" = "$qtdeclarative_tree" ] || die "tree of v$qt_version in $from is $tree, expected $qtdeclarative_tree"
+    git --git-dir="$from" archive --format=tar --prefix="qtdeclarative-${qt_version}/" \
+      "v${qt_version}" > "$out.tmp"
+  elif [ -f "$from" ]; then
+    case "$from" in
+      *.tar.xz) xz -dc "$from" > "$out.tmp" ;;
+      *.tar.gz|*.tgz) gzip -dc "$from" > "$out.tmp" ;;
+      *.tar) cp "$from" "$out.tmp" ;;
+      *) die "$from: not a .tar, .tar.gz or .tar.xz" ;;
+    esac
+  else
+    die "$from is neither a git directory nor a tarball"
+  fi
+  check_sha256 "$out.tmp" "${sha256[qtdeclarative]}"
+  mv "$out.tmp" "$out"
+  echo "$out"
+}
+
+# Unpacks a tarball into a fresh directory and prints the directory of the source tree.
+unpack() { # module tarball
+  local dir=$workdir/src/$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  tar -xf "$2" -C "$dir" --strip-components=1
+  echo "$dir"
+}
+
+# Header names the Windows SDK spells with capitals, as qtmultimedia includes them; MinGW's are
+# lower case, so a folder of links on the include path stands in for a case-insensitive disk.
+case_links() {
+  local dir=$workdir/include-case
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local name lower
+  for name in Mferror.h Wmcodecdsp.h Mfidl.h Mfreadwrite.h Dbt.h InitGuid.h \
+    Functiondiscoverykeys_devpkey.h Mfapi.h Mfobjects.h Propvarutil.h; do
+    lower=$(echo "$name" | tr '[:upper:]' '[:lower:]')
+    [ -f "$mingw/include/$lower" ] && ln -s "$mingw/include/$lower" "$dir/$name"
+  done
+  ln -s "$prefix/include/QtCore/qurl.h" "$dir/QUrl.h"
+  echo "$dir"
+}
+
+module_options() { # module
+  case "$1" in
+    qtbase)
+      echo -DCMAKE_TOOLCHAIN_FILE="$prefix/share/tavrel/mingw-w64-x86_64.cmake" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        -DFEATURE_opengl=OFF -DINPUT_opengl=no \
+        -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_widgets=OFF -DFEATURE_sql=OFF
+      ;;
+    qtshadertools)
+      echo -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+      ;;
+    qtdeclarative)
+      echo -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        -DFEATURE_qml_debug=OFF -DFEATURE_qml_profiler=OFF -DFEATURE_qml_preview=OFF \
+        -DFEATURE_qml_xmllistmodel=OFF -DFEATURE_quick_particles=OFF \
+        -DFEATURE_quick_designer=OFF \
+        -DFEATURE_quickcontrols2_fusion=OFF -DFEATURE_quickcontrols2_imagine=OFF \
+        -DFEATURE_quickcontrols2_material=OFF -DFEATURE_quickcontrols2_universal=OFF \
+        -DFEATURE_quickcontrols2_macos=OFF -DFEATURE_quickcontrols2_ios=OFF
+      ;;
+    qtmultimedia)
+      local lib=$mingw/lib
+      echo -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        -DFEATURE_ffmpeg=OFF -DFEATURE_gstreamer=OFF -DFEATURE_spatialaudio=OFF \
+        -DFEATURE_spatialaudio_quick3d=OFF \
+        -DWMF_MF_LIBRARY="$lib/libmf.a" -DWMF_MFUUID_LIBRARY="$lib/libmfuuid.a" \
+        -DWMF_MFPLAT_LIBRARY="$lib/libmfplat.a" -DWMF_MFCORE_LIBRARY="$lib/libmfcore.a" \
+        -DWMF_PROPSYS_LIBRARY="$lib/libpropsys.a" \
+        -DCMAKE_CXX_FLAGS="-I$workdir/include-case"
+      ;;
+  esac
+}
+
+build_module() { # module tarball source-checksum
+  local module=$1 tarball=$2 sum=$3
+  local stamp=$prefix/.tavrel-built/$module
+  local options
+  options=$(module_options "$module")
+  local key
+  key=$(printf '%s\n%s\n' "$sum" "$options" | cat - "$here/mingw-w64-x86_64.cmake" | sha256sum | cut -d' ' -f1)
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
+    log "$module: already built, skipped"
+    echo "$module: already built" >> "$workdir/times"
+    return 0
+  fi
+  local start=$SECONDS
+  log "$module: unpacking"
+  local source
+  source=$(unpack "$module" "$tarball")
+  [ "$module" = qtmultimedia ] && case_links > /dev/null
+  local build=$workdir/build/$module
+  rm -rf "$build"
+  mkdir -p "$build"
+  log "$module: configuring"
+  # shellcheck disable=SC2086 # the options are words without spaces
+  cmake -S "$source" -B "$build" -G Ninja $options > "$build/configure.log" 2>&1 \
+    || { tail -n 40 "$build/configure.log" >&2; die "$module: configure failed (log: $build/configure.log)"; }
+  log "$module: building with $jobs jobs"
+  cmake --build "$build" --parallel "$jobs" > "$build/build.log" 2>&1 \
+    || { grep -E 'error|Error' "$build/build.log" | head -n 30 >&2; die "$module: build failed (log: $build/build.log)"; }
+  cmake --install "$build" > "$build/install.log" 2>&1 \
+    || { tail -n 20 "$build/install.log" >&2; die "$module: install failed"; }
+  mkdir -p "$prefix/.tavrel-built"
+  echo "$key" > "$stamp"
+  local took=$((SECONDS - start))
+  log "$module: built in ${took} s"
+  echo "$module: ${took} s" >> "$workdir/times"
+  rm -rf "$source"
+}
+
+main() {
+  local total=$SECONDS
+  install_packages
+  command -v /usr/lib/qt6/libexec/qmlcachegen > /dev/null || die "host qmlcachegen missing"
+  mkdir -p "$srcdir" "$workdir" "$prefix/share/tavrel"
+  : > "$workdir/times"
+  # qtbase records the path of its toolchain file; a copy in the prefix keeps the prefix usable
+  # when the checkout moves.
+  cp "$here/mingw-w64-x86_64.cmake" "$prefix/share/tavrel/mingw-w64-x86_64.cmake"
+  export TAVREL_QT_PREFIX=$prefix
+
+  download_debian_sources
+  local m
+  for m in qtbase qtshadertools qtmultimedia; do
+    check_sha256 "$srcdir/${debian_tarball[$m]}" "${sha256[$m]}"
+  done
+  local declarative
+  declarative=$(qtdeclarative_tarball)
+
+  build_module qtbase "$srcdir/${debian_tarball[qtbase]}" "${sha256[qtbase]}"
+  build_module qtshadertools "$srcdir/${debian_tarball[qtshadertools]}" "${sha256[qtshadertools]}"
+  build_module qtdeclarative "$declarative" "${sha256[qtdeclarative]}"
+  build_module qtmultimedia "$srcdir/${debian_tarball[qtmultimedia]}" "${sha256[qtmultimedia]}"
+
+  log "times:"
+  sed 's/^/[build-qt]   /' "$workdir/times" >&2
+  log "total: $((SECONDS - total)) s; Qt for Windows in $prefix ($(du -sh "$prefix" | cut -f1))"
+}
+
+main "$@"

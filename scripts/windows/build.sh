@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Cross-builds the clock for Windows x86_64 and writes a portable zip: Tavrel.exe with everything it
+# loads beside it (Qt's DLLs, the platform and multimedia plugins, the QML modules it imports and
+# the MinGW runtime), to unpack anywhere and run.
+#
+# Needs Qt for Windows from scripts/windows/build-qt.sh (TAVREL_QT_PREFIX, by default
+# ~/.cache/tavrel/qt-6.4.2-mingw). Build directory: TAVREL_WINDOWS_BUILD (default build-windows in
+# the checkout); the zip is written there as Tavrel-<version>-windows-x86_64.zip.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+prefix=${TAVREL_QT_PREFIX:-$HOME/.cache/tavrel/qt-6.4.2-mingw}
+build=${TAVREL_WINDOWS_BUILD:-$root/build-windows}
+mingw=x86_64-w64-mingw32
+host_libexec=/usr/lib/qt6/libexec
+
+log() { printf '[windows] %s\n' "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+install_packages() {
+  local want=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
+    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3)
+  local missing=() p
+  for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+}
+
+install_packages
+[ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] ||
+  die "no Qt for Windows in $prefix: run scripts/windows/build-qt.sh first"
+
+version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || die "no version in CMakeLists.txt"
+name=Tavrel-$version-windows-x86_64
+
+log "configuring in $build"
+export TAVREL_QT_PREFIX=$prefix
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" > "$build/configure.log" 2>&1 ||
+  { tail -n 30 "$build/configure.log" >&2; die "configure failed"; }
+log "building"
+cmake --build "$build" --parallel "$(nproc)"
+
+deploy=$build/deploy/$name
+rm -rf "$build/deploy"
+mkdir -p "$deploy"
+cp "$build/Tavrel.exe" "$deploy/"
+
+# Qt finds the plugins beside the executable; the QML modules in qml/.
+cat > "$deploy/qt.conf" <<'EOF'
+[Paths]
+Prefix = .
+Plugins = .
+QmlImports = qml
+EOF
+
+# Plugins: the Windows platform and the Windows Media Foundation backend of Qt Multimedia.
+mkdir -p "$deploy/platforms" "$deploy/multimedia"
+cp "$prefix/plugins/platforms/qwindows.dll" "$deploy/platforms/"
+cp "$prefix/plugins/multimedia/"*.dll "$deploy/multimedia/"
+
+# QML modules: what the documents import, as Qt's import scanner follows it through the modules'
+# own imports, and the modules Qt chooses at run time: the Windows style of the controls (the
+# default style on Windows) and the Qt Quick implementation of the file dialog with the folder
+# model it lists folders with.
+modules_json=$build/qml-imports.json
+"$host_libexec/qmlimportscanner" -rootPath "$root/qml" -importPath "$prefix/qml" > "$modules_json"
+python3 - "$modules_json" "$prefix/qml" "$deploy/qml" <<'EOF'
+import json, os, shutil, sys
+
+imports, qml_root, target = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
+wanted = {i["name"] for i in imports if i.get("type") == "module" and i.get("path")}
+# The scanner also lists the styles QtQuick.Controls may import instead of its default; the clock
+# uses Basic, which it imports, and Windows, the default style on Windows (which falls back on
+# Fusion: its qmldir imports it).
+other_styles = ("Material", "Imagine", "Universal", "macOS", "iOS")
+wanted = {n for n in wanted
+          if not any(n.startswith("QtQuick.Controls.%s" % s) for s in other_styles)}
+wanted |= {"QtQuick.Controls.Windows", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
+           "Qt.labs.folderlistmodel"}
+
+def module_dir(name):
+    return os.path.join(qml_root, *name.split("."))
+
+# A module's directory holds its qmldir, plugin and documents; subdirectories with a qmldir of
+# their own are other modules, copied only when wanted.
+def copy_module(name):
+    source = module_dir(name)
+    if not os.path.isfile(os.path.join(source, "qmldir")):
+        sys.exit("QML module %s not found in %s" % (name, qml_root))
+    for dirpath, dirnames, filenames in os.walk(source):
+        if dirpath != source and os.path.isfile(os.path.join(dirpath, "qmldir")):
+            dirnames[:] = []
+            continue
+        out = os.path.join(target, os.path.relpath(dirpath, qml_root))
+        os.makedirs(out, exist_ok=True)
+        for f in filenames:
+            if not f.endswith((".qmltypes", ".debug", ".a", ".prl")):
+                shutil.copy2(os.path.join(dirpath, f), out)
+
+# A module's qmldir names the modules it depends on or imports; those come too.
+done = set()
+todo = sorted(wanted)
+while todo:
+    name = todo.pop()
+    if name in done:
+        continue
+    done.add(name)
+    copy_module(name)
+    for line in open(os.path.join(module_dir(name), "qmldir")):
+        words = line.split()
+        if words[:1] == ["optional"]:
+            continue
+        if words[:1] in (["depends"], ["import"]) and len(words) > 1:
+            dep = words[1]
+            if os.path.isfile(os.path.join(module_dir(dep), "qmldir")):
+                todo.append(dep)
+print("\n".join(sorted(done)))
+EOF
+
+# DLLs: what the executable and every plugin import, followed through the imports of each DLL,
+# from Qt for Windows and the MinGW runtime. Everything else must be a DLL of Windows itself,
+# which Wine provides under the same names.
+gcc_dir=$(dirname "$("$mingw-g++-posix" -print-libgcc-file-name)")
+search=("$prefix/bin" "$gcc_dir" "/usr/$mingw/lib" "/usr/$mingw/bin")
+wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+imports_of() { "$mingw-objdump" -p "$1" | sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p'; }
+find_dll() {
+  local dir hit
+  for dir in "${search[@]}"; do
+    hit=$(find "$dir" -maxdepth 1 -iname "$1" -print -quit 2>/dev/null || true)
+    [ -n "$hit" ] && { echo "$hit"; return 0; }
+  done
+  return 1
+}
+declare -A seen=()
+queue=()
+while IFS= read -r f; do queue+=("$f"); done < <(find "$deploy" -iname '*.exe' -o -iname '*.dll')
+system_dlls=()
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  while IFS= read -r dll; do
+    key=${dll,,}
+    [ -n "${seen[$key]:-}" ] && continue
+    seen[$key]=1
+    if path=$(find_dll "$dll"); then
+      cp "$path" "$deploy/"
+      queue+=("$deploy/$(basename "$path")")
+    elif [ -n "$(find "$wine_dlls" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)" ] ||
+      [[ $key == api-ms-win-* ]]; then
+      system_dlls+=("$dll")
+    else
+      die "$file imports $dll, found neither in Qt, MinGW nor Windows"
+    fi
+  done < <(imports_of "$file")
+done
+log "Windows DLLs imported: ${system_dlls[*]}"
+
+# Release files without their symbol tables.
+find "$deploy" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$mingw-strip" --strip-unneeded {} +
+
+# The executable as Windows sees it: a GUI-subsystem program, the icon group IDI_ICON1 with its six
+# 32-bit images, and the version resource from project().
+headers=$("$mingw-objdump" -p "$deploy/Tavrel.exe")
+grep -Eq '^Subsystem[[:space:]]+00000002' <<< "$headers" ||
+  die "Tavrel.exe is not a GUI-subsystem program"
+resources=$(wrestool -l "$deploy/Tavrel.exe")
+grep -q -- "--type=14 --name='IDI_ICON1'" <<< "$resources" ||
+  die "Tavrel.exe has no icon group IDI_ICON1: $resources"
+wrestool -x --type=14 --name=IDI_ICON1 "$deploy/Tavrel.exe" > "$build/IDI_ICON1.ico"
+icons=$(icotool -l "$build/IDI_ICON1.ico" |
+  sed -nE 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2@\3/p' | tr '\n' ' ')
+[ "$icons" = "256x256@32 128x128@32 64x64@32 48x48@32 32x32@32 16x16@32 " ] ||
+  die "IDI_ICON1 holds $icons"
+wrestool -x --raw --type=16 "$deploy/Tavrel.exe" > "$build/version.res"
+python3 - "$build/version.res" "$version" <<'EOF' || die "wrong version resource"
+import re, struct, sys
+
+data, version = open(sys.argv[1], "rb").read(), sys.argv[2]
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no VS_FIXEDFILEINFO")
+fms, fls, pms, pls = struct.unpack_from("<4I", data, at + 8)
+fixed = lambda ms, ls: "%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16)
+want = ".".join(version.split(".")[:3])
+if fixed(fms, fls) != want or fixed(pms, pls) != want:
+    sys.exit("fixed version %s/%s, expected %s" % (fixed(fms, fls), fixed(pms, pls), want))
+words = [w for w in data.decode("utf-16-le", "replace").split("\0") if w.strip()]
+values = {}
+# Each String is its length, value length and type (three 16-bit words), the key, then the value.
+for i, w in enumerate(words[:-1]):
+    for key in ("CompanyName", "ProductName", "FileDescription", "FileVersion", "ProductVersion"):
+        if w == key or (w.endswith(key) and len(w) == len(key) + 3):
+            values[key] = words[i + 1]
+expected = {"CompanyName": "Tavrel", "ProductName": "Tavrel", "FileVersion": version,
+            "ProductVersion": version}
+for key, value in expected.items():
+    if values.get(key) != value:
+        sys.exit("%s is %r, expected %r" % (key, values.get(key), value))
+if not values.get("FileDescription"):
+    sys.exit("no FileDescription")
+print("version resource: " + ", ".join("%s=%s" % kv for kv in sorted(values.items())))
+EOF
+log "Tavrel.exe: GUI subsystem, IDI_ICON1 $icons, version $version"
+
+zip=$build/$name.zip
+rm -f "$zip"
+(cd "$build/deploy" && zip -q -r -9 -X "$zip" "$name")
+log "wrote $zip ($(du -h "$zip" | cut -f1), $(find "$deploy" -type f | wc -l) files, $(du -sh "$deploy" | cut -f1) unpacked)"

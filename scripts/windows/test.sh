@@ -1,0 +1,456 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows zip under Wine, on a private X server with a window manager and a
+# fresh Wine prefix: the zip unpacked into a new folder, the clock started as a user starts it,
+# read back through the screen (OCR) and the settings file beside Tavrel.exe.
+#
+# Usage: scripts/windows/test.sh [ZIP]
+#   ZIP                 default: build-windows/Tavrel-<version>-windows-x86_64.zip
+#   TAVREL_WINE_AUDIO   "pulse" (default) gives Wine a private PulseAudio server with a null sink;
+#                       "off" runs Wine without a sound driver (Qt 6.4's Windows audio device
+#                       code then crashes, see the last check)
+# Screenshots and logs go to TAVREL_WINE_ARTIFACTS (default build-windows/wine-artifacts).
+# Not part of scripts/test.sh: it needs the Qt for Windows of scripts/windows/build-qt.sh.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+zip=$(readlink -f "${1:-$root/build-windows/Tavrel-$version-windows-x86_64.zip}")
+art=${TAVREL_WINE_ARTIFACTS:-$root/build-windows/wine-artifacts}
+audio=${TAVREL_WINE_AUDIO:-pulse}
+[ -f "$zip" ] || { echo "no zip at $zip: run scripts/windows/build.sh first"; exit 1; }
+
+want=(wine wine64 xvfb xauth xdotool wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
+  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox)
+[ "$audio" = pulse ] && want+=(pulseaudio pulseaudio-utils)
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+fi
+
+run=$(mktemp -d /tmp/tavrel-wine.XXXXXX)
+rm -rf "$art"
+mkdir -p "$art"
+source "$root/scripts/servers.sh"
+locked=()
+cleanup() {
+  local d
+  for d in "${locked[@]}"; do chattr -i "$d" 2> /dev/null || true; done
+  WINEPREFIX=$run/prefix wineserver -k 2> /dev/null || true
+  servers_stop
+  rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+start_x_server "$run" --window-manager
+export WINEPREFIX=$run/prefix WINEARCH=win64 WINEDEBUG=-all
+overrides="mscoree,mshtml="
+case "$audio" in
+  off) overrides+=";winepulse.drv,winealsa.drv,wineoss.drv=d" ;;
+  pulse) start_sound_server "$run" ;;
+  *) echo "TAVREL_WINE_AUDIO is off or pulse"; exit 1 ;;
+esac
+export WINEDLLOVERRIDES=$overrides
+FAKETIME_LIB=$(dpkg -L libfaketime | grep -m1 '/libfaketime\.so\.1$')
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); shot "failure-$failures" > /dev/null || true; }
+pass() { echo "ok: $*"; }
+note() { echo "-- $*"; }
+shot() { import -window "${2:-root}" "$art/$1.png" && echo "$art/$1.png"; }
+
+started=$SECONDS
+wine wineboot --init > "$run/wineboot.log" 2>&1
+wineserver -w
+# A crash ends the process with its backtrace in the log instead of waiting in a dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+note "Wine $(wine --version) prefix made in $((SECONDS - started)) s; audio: $audio"
+
+# unpack DIR: the zip into a fresh folder; prints the folder that holds Tavrel.exe.
+unpack() {
+  mkdir -p "$1"
+  unzip -q "$zip" -d "$1"
+  echo "$1/Tavrel-$version-windows-x86_64"
+}
+
+# start DIR [args...]: Tavrel.exe from DIR as Explorer starts it (working folder DIR); sets PID.
+# CLOCK_ENV may hold environment assignments for this start.
+start() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env ${CLOCK_ENV:-} wine "$dir/Tavrel.exe" "$@") >> "$art/clock.log" 2>&1 &
+  PID=$!
+}
+
+visible() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true; }
+# wait_for TITLE SECONDS: prints the window's id once it is shown.
+wait_for() {
+  local end=$((SECONDS + $2)) ids
+  while [ $SECONDS -lt "$end" ]; do
+    ids=$(visible "$1")
+    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+wait_gone() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt "$end" ]; do
+    [ -z "$(visible "$1")" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# wait_exit PID SECONDS: sets RC to the process's exit code, or to "running". (Not in a command
+# substitution: only this shell can wait for its children.)
+wait_exit() {
+  local end=$((SECONDS + $2))
+  RC=running
+  while [ $SECONDS -lt "$end" ]; do
+    if ! kill -0 "$1" 2> /dev/null; then
+      RC=0
+      wait "$1" || RC=$?
+      return 0
+    fi
+    sleep 0.2
+  done
+}
+
+# ocr WINDOW [LANG]: the window's text with each word's centre, "word x y" in window pixels. The
+# screenshot is enlarged, turned grey and stretched to full contrast for the OCR (the buttons'
+# small dark text on blue reads badly otherwise).
+ocr() {
+  local png=$run/ocr.png
+  import -window "$1" "$png"
+  convert "$png" -resize 400% -colorspace Gray -normalize "$run/ocr-big.png"
+  tesseract "$run/ocr-big.png" - -l "${2:-eng}" --psm 11 tsv 2> /dev/null |
+    awk -F'\t' 'NR > 1 && $12 ~ /[^ ]/ && $11 > 20 {
+      printf "%s %d %d\n", $12, ($7 + $9 / 2) / 4, ($8 + $10 / 2) / 4 }'
+}
+ocr_text() { ocr "$@" | awk '{ printf "%s ", $1 } END { print "" }'; }
+# ocr_time WINDOW: the time the main window shows ("h:mm:ss"), read from its top quarter as one
+# line of digits (word-by-word reading of the whole window mistakes digits of the large type).
+ocr_time() {
+  import -window "$1" "$run/time.png"
+  convert "$run/time.png" -crop 100%x25%+0+0 +repage -resize 200% -colorspace Gray -normalize \
+    "$run/time-big.png"
+  tesseract "$run/time-big.png" - --psm 7 -c tessedit_char_whitelist='0123456789:APM ' 2> /dev/null |
+    grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1 || true
+}
+
+# click_word WINDOW WORD: clicks the middle of the first word on the window that reads WORD.
+click_word() {
+  local at
+  at=$(ocr "$1" | awk -v w="$2" '$1 == w { print $2, $3; exit }')
+  [ -n "$at" ] || return 1
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$1" $at click 1 || return 1
+}
+
+close_window() { wmctrl -i -c "$1" || true; }
+
+# ini_get FILE GROUP KEY
+ini_get() {
+  [ -f "$1" ] || return 0
+  tr -d '\r' < "$1" | awk -v group="[$2]" -v key="$3" '
+    /^\[/ { in_group = ($0 == group); next }
+    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
+}
+
+# seconds_of TEXT: the first h:mm:ss in the text as seconds after midnight or noon.
+seconds_of() {
+  { grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' <<< "$1" || true; } | head -n 1 |
+    awk -F: '{ print (($1 % 12) * 3600 + $2 * 60 + $3) }'
+}
+# near SECONDS_A SECONDS_B TOLERANCE: on a 12-hour dial.
+near() {
+  awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d;
+    if (d > 21600) d = 43200 - d; exit !(d <= t) }'
+}
+now_on_dial() { date +%s | awk '{ print $1 % 43200 }'; }
+
+# start_recording / check_sound: the null sink's monitor recorded from before the alert until its
+# sound has had time to play; the alert sounded when the recording is not silent. What Wine gives
+# is recorded, not judged: under Wine 8 the sound has not been heard (see the README).
+start_recording() {
+  parecord --device="$TAVREL_TEST_SINK.monitor" --file-format=wav --rate=44100 --channels=1 \
+    "$art/interval-alert.wav" &
+  REC_PID=$!
+}
+check_sound() {
+  sleep 1
+  note "PulseAudio streams during the alert: $(pactl list short sink-inputs | wc -l) playing ($(pactl list short clients | awk '{ print $3 }' | sort -u | tr '\n' ' '))"
+  sleep 3
+  kill -INT "$REC_PID" 2> /dev/null || true
+  wait "$REC_PID" 2> /dev/null || true
+  local rms
+  rms=$(sox "$art/interval-alert.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+  if awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.01) }'; then
+    note "the alert sound reached PulseAudio through Wine (RMS $rms over the recording)"
+  else
+    note "no alert sound on the null sink (RMS ${rms:-none} over the recording)"
+  fi
+}
+
+# A folder with a name outside every 8-bit code page: the program's own path is not ASCII either.
+place="$run/drive/Uhr ü 時計"
+app=$(unpack "$place")
+ini=$app/Selvane.ini
+
+# --- The clock starts and shows the time.
+start "$app"
+first=$PID
+main=$(wait_for Tavrel 90) || { fail "the main window did not appear"; cat "$art/clock.log"; exit 1; }
+sleep 2
+pass "Tavrel.exe from \"$place\" shows its main window (${SECONDS}s into the test)"
+shot clock "$main" > /dev/null
+# Read twice, a few seconds apart: the time shown is the time now, and it goes on.
+readings=()
+first_shown=
+for _ in 1 2; do
+  at=$(now_on_dial)
+  time_text=$(ocr_time "$main")
+  shown=$(seconds_of "$time_text")
+  readings+=("${time_text:-nothing} at $(date +%T)")
+  [ -n "$shown" ] && near "$shown" "$at" 3 || break
+  first_shown=${first_shown:-$shown}
+  sleep 3
+done
+note "main window reads: $(ocr_text "$main")"
+if [ ${#readings[@]} -eq 2 ] && [ -n "$shown" ] && [ "$shown" != "$first_shown" ]; then
+  pass "the time shown is the time now, and it goes on: ${readings[*]}"
+else
+  fail "the time shown is not the time now: ${readings[*]}"
+fi
+
+# --- A second start while it runs: no second clock.
+start "$app"
+wait_exit "$PID" 60
+rc=$RC
+[ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] && kill -0 "$first" &&
+  pass "a second start exits 0 and the first clock runs on alone" ||
+  fail "second start: exit $rc, $(visible Tavrel | wc -l) main windows"
+
+# --- "Settings" opens "Settings Menu".
+if click_word "$main" Settings && win=$(wait_for "Settings Menu" 20); then
+  sleep 1
+  shot settings "$win" > /dev/null
+  pass "\"Settings\" opens \"Settings Menu\": $(ocr_text "$win" | cut -c1-120)"
+  close_window "$win"
+  wait_gone "Settings Menu" 10 || fail "the settings window did not close"
+else
+  fail "\"Settings\" did not open \"Settings Menu\""
+fi
+
+# --- "Display Alert" opens "Time to ID!", a click dismisses it.
+if click_word "$main" Display && win=$(wait_for "Time to ID!" 20); then
+  sleep 1
+  shot alert "$win" > /dev/null
+  pass "\"Display Alert\" opens \"Time to ID!\": $(ocr_text "$win")"
+  xdotool mousemove --window "$win" 100 80 click 1 || true
+  wait_gone "Time to ID!" 10 && pass "a click dismisses the alert" ||
+    fail "a click did not dismiss the alert"
+else
+  fail "\"Display Alert\" did not open \"Time to ID!\""
+fi
+kill -0 "$first" 2> /dev/null || fail "the clock ended during the alert (see clock.log)"
+
+# --- "Activate Timer", then the window closed: the settings file beside Tavrel.exe holds it.
+if click_word "$main" Activate; then
+  sleep 1
+  ocr_text "$main" | grep -q "Timer Active" && pass "the button reads \"Timer Active\"" ||
+    fail "the button does not read \"Timer Active\": $(ocr_text "$main")"
+  close_window "$main"
+  wait_exit "$first" 30
+  rc=$RC
+  [ "$rc" = 0 ] || fail "closing the main window: exit $rc"
+  [ "$(ini_get "$ini" MainWindow timerActive)" = true ] &&
+    pass "closed with exit 0; Selvane.ini beside Tavrel.exe holds timerActive=true" ||
+    fail "Selvane.ini beside Tavrel.exe: $(cat "$ini" 2> /dev/null || echo missing)"
+else
+  fail "no \"Activate Timer\" button found"
+  kill -KILL "$first" 2> /dev/null || true
+fi
+
+# --- After a crash (the process killed), the next start runs; a second one still does not.
+start "$app"
+first=$PID
+main=$(wait_for Tavrel 60) || fail "the clock did not start again"
+kill -KILL "$first"
+wait "$first" 2> /dev/null || true
+wait_gone Tavrel 20 || fail "the killed clock's window stayed"
+start "$app"
+first=$PID
+if main=$(wait_for Tavrel 60); then
+  pass "after the clock was killed, the next start runs"
+  start "$app"
+  wait_exit "$PID" 60
+rc=$RC
+  [ "$rc" = 0 ] && [ "$(visible Tavrel | wc -l)" -eq 1 ] &&
+    pass "and a second start beside it still exits 0" ||
+    fail "second start after a kill: exit $rc, $(visible Tavrel | wc -l) main windows"
+else
+  fail "after the clock was killed, the next start showed no window (exit $(kill -0 "$first" 2> /dev/null && echo running || echo ended))"
+fi
+
+# --- The end of the Windows session: a change made just before it is in the file.
+if [ -n "${main:-}" ] && click_word "$main" Timer; then
+  # The button now reads "Activate Timer" again: the click disarmed the timer.
+  wine wineboot --end-session --force > "$run/endsession.log" 2>&1 || true
+  wait_exit "$first" 30
+  rc=$RC
+  [ "$(ini_get "$ini" MainWindow timerActive)" = false ] &&
+    pass "after the end of the session (exit $rc) the file holds the last change, timerActive=false" ||
+    fail "after the end of the session (exit $rc): timerActive=$(ini_get "$ini" MainWindow timerActive)"
+else
+  fail "no timer button for the session-end check"
+fi
+kill -KILL "$first" 2> /dev/null || true
+
+# --- The command line: --locale from the wide command line, and a non-ASCII option read back.
+start "$app" --locale de_DE
+first=$PID
+CLOCK_ENV=
+if main=$(wait_for Tavrel 60); then
+  sleep 2
+  shot clock-de_DE "$main" > /dev/null
+  text=$(ocr_text "$main" deu)
+  grep -Eq 'Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonntag' <<< "$text" &&
+    pass "--locale de_DE: the date reads in German: $text" ||
+    fail "--locale de_DE: no German date in '$text'"
+  close_window "$main"
+  wait_exit "$first" 30
+else
+  fail "--locale de_DE: no window"
+fi
+# A GUI program has no console: Qt shows the parser's error in a message box, which holds the
+# option as the program read it from the wide command line.
+wait_gone Tavrel 20 || true
+start "$app" --Zeitübung
+first=$PID
+if box=$(wait_for Tavrel 60); then
+  sleep 1
+  shot unknown-option "$box" > /dev/null
+  text=$(ocr_text "$box" deu)
+  xdotool key --window "$box" Return || true
+  wait_exit "$first" 20
+  [ "$RC" = 1 ] && grep -Eq "Unknown option .?Zeitübung" <<< "$text" &&
+    pass "--Zeitübung: a message box reads \"$text\", then exit 1" ||
+    fail "--Zeitübung: exit $RC, message box '$text'"
+else
+  fail "--Zeitübung: no message box"
+fi
+kill -KILL "$first" 2> /dev/null || true
+
+wait_gone Tavrel 20 || true
+
+# --- An armed interval alerts at its minute: libfaketime moves the clock seen inside Wine.
+cat > "$ini" << 'EOF'
+[MainWindow]
+timerActive=true
+timerMinutes=1
+visualActive=true
+audioActive=true
+autoCloseEnabled=true
+EOF
+# One offset for every process of the session (Wine's server included): the wall clock reads
+# 10:29:00 tomorrow as the clock starts, so the alert is due at 10:30:00, some 60 s later.
+target=$(date -d "tomorrow 10:29:00" +%s)
+echo "+$((target - $(date +%s)))" > "$run/faketime"
+CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
+wineserver -k 2> /dev/null || true # a server started with the faked clock as well
+start "$app"
+first=$PID
+CLOCK_ENV=
+if main=$(wait_for Tavrel 60); then
+  sleep 2 # the first frame
+  time_text=$(ocr_time "$main")
+  shown=$(seconds_of "$time_text")
+  if [ -n "$shown" ] && [ "$shown" -ge $((10 * 3600 + 29 * 60)) ] &&
+    [ "$shown" -lt $((10 * 3600 + 30 * 60)) ]; then
+    pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:00 on)"
+    [ "$audio" = pulse ] && start_recording
+    if win=$(wait_for "Time to ID!" 90); then
+      time_text=$(ocr_time "$main")
+      shot interval-alert "$win" > /dev/null
+      shot interval-alert-screen > /dev/null
+      [ "$audio" = pulse ] && check_sound
+      case "$time_text" in
+        10:30:0[0-9]) pass "the armed 1-minute interval opened \"Time to ID!\" at 10:30 (the clock read $time_text just after)" ;;
+        *) fail "the alert opened when the clock read ${time_text:-nothing}, not at 10:30:0x" ;;
+      esac
+    else
+      fail "no alert at 10:30:00"
+    fi
+  else
+    note "libfaketime did not reach the clock (it reads '$time_text'); waiting for the real minute"
+    if win=$(wait_for "Time to ID!" 75); then
+      shot interval-alert "$win" > /dev/null
+      pass "the armed 1-minute interval opened \"Time to ID!\" at the real minute"
+    else
+      fail "no alert within 75 s with a 1-minute interval"
+    fi
+  fi
+  sleep 1
+  kill -0 "$first" 2> /dev/null && pass "the clock runs on after the alert's sound (audio: $audio)" ||
+    fail "the clock ended at the alert (audio: $audio): $(tail -n 5 "$art/clock.log")"
+  close_window "$(visible Tavrel | head -n1)" 2> /dev/null || true
+  wait_exit "$first" 20
+  kill -KILL "$first" 2> /dev/null || true
+else
+  fail "the clock did not start under libfaketime"
+fi
+wineserver -k 2> /dev/null || true
+
+# --- A folder that cannot be written: the settings go to the per-user place, starting from the
+# values the folder holds.
+locked_place=$run/drive/locked
+locked_app=$(unpack "$locked_place")
+printf '[MainWindow]\ntimerMinutes=15\n' > "$locked_app/Selvane.ini"
+chattr +i "$locked_app/Selvane.ini" "$locked_app"
+locked+=("$locked_app" "$locked_app/Selvane.ini")
+wait_gone Tavrel 20 || true
+start "$locked_app"
+first=$PID
+peruser=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Tavrel/Tavrel/Selvane.ini
+if main=$(wait_for Tavrel 60) && sleep 1 && click_word "$main" Activate; then
+  sleep 1
+  close_window "$main"
+  wait_exit "$first" 30
+  [ "$(ini_get "$peruser" MainWindow timerActive)" = true ] &&
+    [ "$(ini_get "$peruser" MainWindow timerMinutes)" = 15 ] &&
+    pass "unwritable folder: the per-user Selvane.ini holds timerActive=true and the folder's timerMinutes=15" ||
+    fail "unwritable folder: per-user file: $(cat "$peruser" 2> /dev/null || echo missing)"
+  [ "$(tr -d '\r' < "$locked_app/Selvane.ini")" = "$(printf '[MainWindow]\ntimerMinutes=15')" ] ||
+    fail "the locked settings file changed"
+else
+  fail "unwritable folder: the clock did not start or had no button"
+  kill -KILL "$first" 2> /dev/null || true
+fi
+
+# --- Without any sound driver, Wine has no audio device enumerator: what the clock does then
+# is recorded, not judged (Qt 6.4 Multimedia reads the enumerator without checking it).
+CLOCK_ENV="WINEDLLOVERRIDES=$overrides;winepulse.drv,winealsa.drv,wineoss.drv=d WINEDEBUG=err+all"
+start "$app"
+first=$PID
+CLOCK_ENV=
+shown=no
+wait_for Tavrel 60 > /dev/null && shown=yes
+sleep 5
+wait_exit "$first" 1
+grep -aE 'Unhandled|page fault|mmdevapi' "$art/clock.log" | tail -n 4 | cut -c1-160 > "$run/noaudio.txt" || true
+note "no sound driver: main window shown: $shown; process: $RC; Wine reported: $(tr '\n' '|' < "$run/noaudio.txt")"
+kill -KILL "$first" 2> /dev/null || true
+
+cp "$run/wineboot.log" "$art/" 2> /dev/null || true
+echo "screenshots and logs: $art"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
