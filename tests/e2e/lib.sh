@@ -90,7 +90,7 @@ stop_clock() {
 # quits on its own, as when the user closes it) and waits for the process to end.
 close_main_window() {
   local win
-  win=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
+  win=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && wmctrl -i -c "$win" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed ($win; $(wmctrl -l))"
@@ -99,10 +99,11 @@ close_main_window() {
 }
 
 # wait_window_pid PID SECONDS: prints the id of the process's main window once it is mapped.
+# (xdotool search matches any of its conditions unless told --all.)
 wait_window_pid() {
   local end=$(($(date +%s) + $2)) ids
   while [ "$(date +%s)" -lt "$end" ]; do
-    ids=$(xdotool search --onlyvisible --pid "$1" --name '^Tavrel$' 2>/dev/null || true)
+    ids=$(xdotool search --all --onlyvisible --pid "$1" --name '^Tavrel$' 2>/dev/null || true)
     [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
     sleep 0.1
   done
