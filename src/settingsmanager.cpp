@@ -6,10 +6,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +22,13 @@ const QString iniFileName = QStringLiteral("Selvane.ini");
 const QString volumeKey = QStringLiteral("Sound/Volume");
 const QString wavFileKey = QStringLiteral("Sound/WavFile");
 const QString typeKey = QStringLiteral("Sound/Type");
+
+// The output latency is the least of a few muted plays; a play whose sound has not begun after
+// the give-up time tells that this output cannot be measured.
+constexpr int latencyProbeRuns = 3;
+constexpr int latencyProbeGiveUpMs = 3000;
+// A measurement waits this long after a change, and for the player to fall idle.
+constexpr int latencyProbeDelayMs = 1000;
 
 bool canWriteSettingsFile(const QString &filePath)
 {
@@ -49,6 +61,15 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
     updatePlayerSource();
+
+    m_probeDelay = new QTimer(this);
+    m_probeDelay->setSingleShot(true);
+    m_probeDelay->setInterval(latencyProbeDelayMs);
+    connect(m_probeDelay, &QTimer::timeout, this, &SettingsManager::startLatencyProbe);
+    m_probePoll = new QTimer(this);
+    m_probePoll->setTimerType(Qt::PreciseTimer);
+    m_probePoll->setInterval(1);
+    connect(m_probePoll, &QTimer::timeout, this, &SettingsManager::checkLatencyProbe);
 }
 
 SettingsManager::~SettingsManager()
@@ -117,6 +138,13 @@ void SettingsManager::playSound()
 {
     if (!m_player)
         return;
+    if (m_probing)
+        endLatencyProbe();
+    restartPlayer();
+}
+
+void SettingsManager::restartPlayer()
+{
     m_player->stop();
     // A source that has sat loaded and stopped plays late: GStreamer drops as much of the start
     // as the time it waited (all of it after a few seconds). Loading it afresh makes every alert
@@ -129,8 +157,101 @@ void SettingsManager::playSound()
 
 void SettingsManager::stopSound()
 {
-    if (m_player)
-        m_player->stop();
+    if (!m_player)
+        return;
+    if (m_probing)
+        endLatencyProbe();
+    m_player->stop();
+}
+
+int SettingsManager::outputLatency() const
+{
+    return m_outputLatency;
+}
+
+void SettingsManager::measureOutputLatency()
+{
+    if (!m_latencyWanted) {
+        m_latencyWanted = true;
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+            m_outputChanged = true;
+            scheduleLatencyProbe();
+        });
+    }
+    if (!m_probing)
+        startLatencyProbe();
+}
+
+void SettingsManager::scheduleLatencyProbe()
+{
+    if (m_latencyWanted && !m_probing)
+        m_probeDelay->start();
+}
+
+// One muted play: the clock runs from the call that starts the sound, and the player's position
+// starts to move once its first sample is played out; the time until then, less the position
+// reached, is how long the sound took to start. A busy thread makes a start slower, never faster,
+// so the figure is the least one seen on the same output: a sound started that much ahead of an
+// instant never sounds before it.
+void SettingsManager::startLatencyProbe()
+{
+    if (!m_player || m_player->source().isEmpty())
+        return;
+    if (!m_probing && m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_probeDelay->start();
+        return;
+    }
+    if (!m_probing) {
+        m_probing = true;
+        m_probeRuns = 0;
+        m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
+        m_outputChanged = false;
+        m_audioOutput->setMuted(true);
+    }
+    m_probeClock.start();
+    restartPlayer();
+    m_probePoll->start();
+}
+
+void SettingsManager::checkLatencyProbe()
+{
+    const double elapsedMs = m_probeClock.nsecsElapsed() / 1e6;
+    const qint64 position = m_player->position();
+    if (position <= 0) {
+        if (elapsedMs > latencyProbeGiveUpMs) {
+            m_probeBest = 0;
+            m_probeRuns = latencyProbeRuns;
+            endLatencyProbe();
+        }
+        return;
+    }
+    const int latency = std::max(0, int(std::floor(elapsedMs - double(position))));
+    m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
+    m_player->stop();
+    if (++m_probeRuns < latencyProbeRuns) {
+        startLatencyProbe();
+        return;
+    }
+    endLatencyProbe();
+}
+
+// Ends a measurement, keeping its figure when it is complete; an interrupted one is taken up again
+// later.
+void SettingsManager::endLatencyProbe()
+{
+    m_probePoll->stop();
+    m_probing = false;
+    m_player->stop();
+    m_audioOutput->setMuted(false);
+    if (m_probeRuns < latencyProbeRuns) {
+        scheduleLatencyProbe();
+        return;
+    }
+    if (m_probeBest != m_outputLatency) {
+        m_outputLatency = m_probeBest;
+        emit outputLatencyChanged();
+    }
 }
 
 void SettingsManager::setSoundType(int type)
@@ -140,6 +261,7 @@ void SettingsManager::setSoundType(int type)
     m_soundType = type;
     writeValue(typeKey, type);
     updatePlayerSource();
+    scheduleLatencyProbe();
     emit soundTypeChanged();
 }
 
