@@ -32,6 +32,13 @@ ApplicationWindow {
     // qualifying minute alerts on its first tick only and never twice.
     property real previousTickMinute: -1
     property real lastAlertMinute: -1
+    // How far ahead of a minute its sound starts so that its first sample sounds on the minute:
+    // the output latency the sound service has measured (0: not ahead).
+    // qmllint disable unqualified
+    property int soundLead: SettingsManager.outputLatency
+    // qmllint enable unqualified
+    // Minute (from the epoch) whose alert sound was started ahead of it, or -1.
+    property real leadSoundMinute: -1
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -90,6 +97,51 @@ ApplicationWindow {
         return 1000 - instant.getMilliseconds() + 5;
     }
 
+    // Milliseconds from this instant until the sound of the coming minute is to start, `lead`
+    // milliseconds ahead of it, when that minute qualifies and the start falls within the next
+    // second (so it is the last tick before the start that plans it); otherwise -1, and the tick
+    // on the minute starts the sound.
+    function msUntilLeadSound(instant: date, interval: int, lead: int, utc: bool): int {
+        if (lead <= 0)
+            return -1;
+        const boundary = (Math.floor(instant.getTime() / 60000) + 1) * 60000;
+        const coming = new Date(boundary);
+        if (!isQualifyingMinute(utc ? coming.getUTCMinutes() : coming.getMinutes(), interval))
+            return -1;
+        const wait = boundary - lead - instant.getTime();
+        return wait >= 0 && wait < 1000 ? wait : -1;
+    }
+
+    // Plans the coming minute's sound ahead of it, when an alert with sound is due then.
+    function planLeadSound(instant: date) {
+        if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
+            return;
+        const wait = msUntilLeadSound(instant, timerMinutes, soundLead, useUtcTime);
+        if (wait < 0)
+            return;
+        leadSoundTimer.minute = Math.floor(instant.getTime() / 60000) + 1;
+        leadSoundTimer.interval = Math.max(1, wait);
+        leadSoundTimer.start();
+    }
+
+    // Starts the planned minute's sound, unless the alert no longer applies or the clock has moved
+    // away from that minute meanwhile.
+    function startLeadSound(instant: date, minute: real) {
+        const untilMinute = minute * 60000 - instant.getTime();
+        if (!timerActive || !audioActive || alertActive || minute === lastAlertMinute || untilMinute > soundLead + 100 || untilMinute < -1000)
+            return;
+        leadSoundMinute = minute;
+        SettingsManager.playSound(); // qmllint disable unqualified
+    }
+
+    // Drops a planned sound; one started ahead of a minute that has not begun is silenced.
+    function cancelLeadSound() {
+        leadSoundTimer.stop();
+        if (leadSoundMinute >= 0 && currentTime().getTime() < leadSoundMinute * 60000)
+            SettingsManager.stopSound(); // qmllint disable unqualified
+        leadSoundMinute = -1;
+    }
+
     function tick(instant: date) {
         const fields = clockFields(instant, useUtcTime);
         time = formatTime(fields.hours, fields.minutes, fields.seconds, use24HourClock);
@@ -99,7 +151,9 @@ ApplicationWindow {
         previousTickMinute = minute;
         if (due) {
             lastAlertMinute = minute;
-            raiseAlert();
+            raiseAlert(leadSoundMinute === minute);
+        } else {
+            planLeadSound(instant);
         }
     }
 
@@ -165,17 +219,26 @@ ApplicationWindow {
         return window;
     }
 
-    function raiseAlert() {
-        if (audioActive)
+    // Raises an alert. Its sound, unless it was started ahead of the minute, starts first, and the
+    // window follows in the next turn of the event loop, so building it does not hold the sound back.
+    function raiseAlert(soundStartedAhead: bool) {
+        const soundNow = audioActive && !soundStartedAhead;
+        leadSoundMinute = -1;
+        if (soundNow)
             SettingsManager.playSound(); // qmllint disable unqualified
-        if (visualActive)
+        if (!visualActive)
+            return;
+        if (soundNow)
+            Qt.callLater(openAlertWindow);
+        else
             openAlertWindow();
     }
 
     function displayAlertNow() {
+        leadSoundTimer.stop();
+        leadSoundMinute = -1;
         SettingsManager.playSound(); // qmllint disable unqualified
-        if (!alertActive)
-            openAlertWindow();
+        Qt.callLater(openAlertWindow);
     }
 
     function openSettings() {
@@ -216,6 +279,9 @@ ApplicationWindow {
     minimumWidth: layout.implicitWidth
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     visible: true
+    onTimerActiveChanged: if (!timerActive) cancelLeadSound()
+    onAudioActiveChanged: if (!audioActive) cancelLeadSound()
+    onAlertActiveChanged: if (alertActive) leadSoundTimer.stop()
     Component.onCompleted: {
         refreshStoredSettings();
         placeMainWindow();
@@ -364,6 +430,16 @@ ApplicationWindow {
                 text: qsTr("Display Alert")
                 onClicked: root.displayAlertNow()
             }
+        }
+
+        Timer {
+            id: leadSoundTimer
+
+            objectName: "leadSoundTimer"
+            // The minute (from the epoch) whose sound this timer starts.
+            property real minute: -1
+
+            onTriggered: root.startLeadSound(root.currentTime(), minute)
         }
 
         Timer {

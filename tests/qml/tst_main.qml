@@ -1,6 +1,7 @@
 // The main window: time texts, dates, the alert rule and the buttons.
 import QtQuick
 import QtTest
+import QtMultimedia
 import ovrin.lumetra
 
 TestCase {
@@ -214,6 +215,185 @@ TestCase {
         window.audioActive = false;
         alertsOver(10, 0, 58, 1000, 4);
         compare(window.alertActive, false);
+    }
+
+    // The sound service's media player, to see whether and when the alert sound is started.
+    function player(): var {
+        const found = findChild(SettingsManager, "");
+        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        return found;
+    }
+
+    function test_msUntilLeadSound_data() {
+        const at = (h, m, s, ms) => new Date(2026, 11, 18, h, m, s, ms);
+        return [{
+                "tag": "last tick before a qualifying minute",
+                "args": [at(10, 14, 59, 5), 15, 150, false],
+                "wait": 845
+            }, {
+                "tag": "latency not measured",
+                "args": [at(10, 14, 59, 5), 15, 0, false],
+                "wait": -1
+            }, {
+                "tag": "coming minute does not qualify",
+                "args": [at(10, 13, 59, 5), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "start more than a second away",
+                "args": [at(10, 14, 58, 5), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "late tick, start already past",
+                "args": [at(10, 14, 59, 900), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "start exactly now",
+                "args": [at(10, 14, 59, 850), 15, 150, false],
+                "wait": 0
+            }, {
+                "tag": "full hour with interval 7",
+                "args": [at(10, 59, 59, 5), 7, 150, false],
+                "wait": 845
+            }, {
+                "tag": "full hour with interval 0",
+                "args": [at(10, 59, 59, 5), 0, 150, false],
+                "wait": 845
+            }, {
+                "tag": "half hour with interval 0",
+                "args": [at(10, 29, 59, 5), 0, 150, false],
+                "wait": -1
+            }, {
+                "tag": "lead longer than a second, planned a tick earlier",
+                "args": [at(10, 14, 58, 5), 15, 1200, false],
+                "wait": 795
+            }, {
+                "tag": "UTC clock",
+                "args": [new Date(Date.UTC(2026, 11, 18, 10, 44, 59, 5)), 15, 150, true],
+                "wait": 845
+            }];
+    }
+
+    function test_msUntilLeadSound(data) {
+        compare(window.msUntilLeadSound.apply(window, data.args), data.wait);
+    }
+
+    // Minute from the epoch of a local time on 2026-12-18.
+    function epochMinute(hours: int, minutes: int): real {
+        return Math.floor(new Date(2026, 11, 18, hours, minutes, 0).getTime() / 60000);
+    }
+
+    // The sound started ahead of the minute is the alert's sound: the tick on the minute raises
+    // the alert (its window at once) without starting the sound again, and only once.
+    function test_leadSoundThenOneAlert() {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 15;
+        window.visualActive = true;
+        const minute = epochMinute(10, 15);
+        window.tick(new Date(2026, 11, 18, 10, 14, 58, 5));
+        verify(!leadTimer().running, "planned only from the last tick before the start");
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        compare(leadTimer().minute, minute);
+        compare(leadTimer().interval, 845);
+        leadTimer().stop();
+        window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
+        compare(window.leadSoundMinute, minute);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        sourceChanges.target = player();
+        sourceChanges.clear();
+        window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        compare(window.lastAlertMinute, minute);
+        compare(window.alertActive, true, "the window opens on the minute");
+        wait(50);
+        compare(sourceChanges.count, 0, "the sound is not started a second time");
+        compare(player().playbackState, MediaPlayer.PlayingState);
+        compare(alertsOver(10, 15, 1, 1000, 10), []);
+        findChild(window, "alertwindow").exit();
+        tryCompare(window, "alertActive", false);
+    }
+
+    // A planned sound that no longer applies when its timer fires is not started; the tick on the
+    // minute then starts it, so the alert keeps its sound.
+    function test_declinedLeadSound_data() {
+        return [{
+                "tag": "clock set back meanwhile",
+                "at": new Date(2026, 11, 18, 10, 14, 40, 0),
+                "change": () => {}
+            }, {
+                "tag": "clock set forward past the minute",
+                "at": new Date(2026, 11, 18, 10, 16, 30, 0),
+                "change": () => {}
+            }, {
+                "tag": "alert window opened meanwhile",
+                "at": new Date(2026, 11, 18, 10, 14, 59, 850),
+                "change": () => testCase.window.alertActive = true
+            }];
+    }
+
+    function test_declinedLeadSound(data) {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 15;
+        const minute = epochMinute(10, 15);
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        data.change();
+        leadTimer().stop();
+        window.startLeadSound(data.at, minute);
+        compare(window.leadSoundMinute, -1);
+        compare(player().playbackState, MediaPlayer.StoppedState);
+        window.alertActive = false;
+        window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        compare(window.lastAlertMinute, minute);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        SettingsManager.stopSound();
+    }
+
+    // Disarming or switching the sound off before the minute drops the planned sound, and silences
+    // one already started ahead of a minute that has not begun.
+    function test_leadSoundCancelled_data() {
+        return [{
+                "tag": "disarmed",
+                "change": () => testCase.window.timerActive = false
+            }, {
+                "tag": "audio off",
+                "change": () => testCase.window.audioActive = false
+            }];
+    }
+
+    function test_leadSoundCancelled(data) {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 1;
+        // Planned, not yet started.
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        data.change();
+        verify(!leadTimer().running);
+        window.timerActive = true;
+        window.audioActive = true;
+        // Started ahead of a minute still to come on the real clock.
+        const coming = Math.floor(Date.now() / 60000) + 2;
+        window.startLeadSound(new Date(coming * 60000 - 150), coming);
+        compare(window.leadSoundMinute, coming);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        data.change();
+        tryCompare(player(), "playbackState", MediaPlayer.StoppedState);
+        compare(window.leadSoundMinute, -1);
+    }
+
+    function leadTimer(): var {
+        return findChild(window, "leadSoundTimer");
+    }
+
+    SignalSpy {
+        id: sourceChanges
+
+        signalName: "sourceChanged"
     }
 
     name: "Main"
