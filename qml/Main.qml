@@ -39,6 +39,14 @@ ApplicationWindow {
     // qmllint enable unqualified
     // Minute (from the epoch) whose alert sound was started ahead of it, or -1.
     property real leadSoundMinute: -1
+    // The calendar day (and zone) whose date `date` shows, so the date is formatted once a day.
+    property string dateDay: ""
+    // The time with every digit made a 0 when the digits are equally wide: a text as wide as the
+    // time, which changes only when the time's width can.
+    readonly property string timeWidthText: widthText(time, timeFullMetrics.tabularDigits)
+    // What the time label's size was fitted for, and the size its text fits the window at.
+    property string timeFitKey: ""
+    property int timePixelSize: 60
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -77,6 +85,59 @@ ApplicationWindow {
     function formatDate(instant: date, utc: bool): string {
         const shown = utc ? new Date(instant.getUTCFullYear(), instant.getUTCMonth(), instant.getUTCDate(), 12) : instant;
         return shown.toLocaleDateString(Qt.locale(), Locale.LongFormat);
+    }
+
+    // The calendar day of an instant on the displayed clock, with the zone it is taken in.
+    function dayKey(instant: date, utc: bool): string {
+        if (utc)
+            return "UTC " + instant.getUTCFullYear() + "-" + instant.getUTCMonth() + "-" + instant.getUTCDate();
+        return instant.getFullYear() + "-" + instant.getMonth() + "-" + instant.getDate();
+    }
+
+    // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
+    // font, is no wider than `width`; `smallest` when none is. The same size that a text item
+    // fitting itself to that width by shrinking (Text.Fit) arrives at.
+    function fittedPixelSize(metrics: var, text: string, width: real, largest: int, smallest: int): int {
+        metrics.font.pixelSize = largest;
+        if (metrics.advanceWidth(text) <= width)
+            return largest;
+        let fits = smallest;
+        let fitsNot = largest;
+        while (fitsNot - fits > 1) {
+            const size = Math.floor((fits + fitsNot) / 2);
+            metrics.font.pixelSize = size;
+            if (metrics.advanceWidth(text) <= width)
+                fits = size;
+            else
+                fitsNot = size;
+        }
+        return fits;
+    }
+
+    // Whether all ten digits are equally wide in the metrics' font.
+    function digitsOfOneWidth(metrics: var): bool {
+        const zero = metrics.advanceWidth("0");
+        for (let digit = 1; digit <= 9; ++digit) {
+            if (metrics.advanceWidth("" + digit) !== zero)
+                return false;
+        }
+        return true;
+    }
+
+    // A text as wide as the given one: with equally wide digits, the text with every digit a 0.
+    function widthText(text: string, tabularDigits: bool): string {
+        return tabularDigits ? text.replace(/[0-9]/g, "0") : text;
+    }
+
+    // Fits the time label's text to the window, as a label shrinking its text to fit would, but
+    // measures only when the width the text needs or the room for it can have changed.
+    function fitTime() {
+        const room = width - 20;
+        const key = widthText(time, timeFullMetrics.tabularDigits) + "@" + room;
+        if (key === timeFitKey)
+            return;
+        timeFitKey = key;
+        timePixelSize = fittedPixelSize(timeFitMetrics, time, room, 60, 10);
     }
 
     // Every multiple of the interval qualifies, and minute 0 always; interval 0 leaves only minute 0.
@@ -145,7 +206,11 @@ ApplicationWindow {
     function tick(instant: date) {
         const fields = clockFields(instant, useUtcTime);
         time = formatTime(fields.hours, fields.minutes, fields.seconds, use24HourClock);
-        date = formatDate(instant, useUtcTime);
+        const day = dayKey(instant, useUtcTime);
+        if (day !== dateDay) {
+            date = formatDate(instant, useUtcTime);
+            dateDay = day;
+        }
         const minute = Math.floor(instant.getTime() / 60000);
         const due = alertDue(fields.minutes, fields.seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
         previousTickMinute = minute;
@@ -279,12 +344,18 @@ ApplicationWindow {
     minimumWidth: layout.implicitWidth
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     visible: true
-    onTimerActiveChanged: if (!timerActive) cancelLeadSound()
-    onAudioActiveChanged: if (!audioActive) cancelLeadSound()
-    onAlertActiveChanged: if (alertActive) leadSoundTimer.stop()
+    onTimeChanged: fitTime()
+    onWidthChanged: fitTime()
+    onTimerActiveChanged: if (!timerActive)
+        cancelLeadSound()
+    onAudioActiveChanged: if (!audioActive)
+        cancelLeadSound()
+    onAlertActiveChanged: if (alertActive)
+        leadSoundTimer.stop()
     Component.onCompleted: {
         refreshStoredSettings();
         placeMainWindow();
+        fitTime();
         onTimerTick();
     }
 
@@ -344,12 +415,34 @@ ApplicationWindow {
                 id: timeLabel
 
                 Layout.maximumWidth: root.width - 20
+                // It takes the room of its text at full size, as a label that shrinks its text
+                // to fit does.
+                Layout.preferredWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
+                Layout.preferredHeight: Math.ceil(timeFullMetrics.height)
                 text: root.time
                 color: "#fe4b17"
+                font.pixelSize: root.timePixelSize
+                font.bold: true
+            }
+
+            // The time label's font at full size.
+            FontMetrics {
+                id: timeFullMetrics
+
+                // Measured again whenever the font changes.
+                readonly property bool tabularDigits: font, root.digitsOfOneWidth(this)
+
+                font.family: timeLabel.font.family
                 font.pixelSize: 60
                 font.bold: true
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 10
+            }
+
+            // The time label's font at the sizes tried when fitting it.
+            FontMetrics {
+                id: timeFitMetrics
+
+                font.family: timeLabel.font.family
+                font.bold: true
             }
         }
 
@@ -406,7 +499,8 @@ ApplicationWindow {
             }
         }
 
-        Item {}
+        Item {
+        }
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
@@ -419,7 +513,8 @@ ApplicationWindow {
             }
         }
 
-        Item {}
+        Item {
+        }
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
