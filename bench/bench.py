@@ -442,6 +442,8 @@ def clicked_alerts(result, clock, session, start_mark, count, pulse):
         mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, 3.0, mark)
         if mapped:
             watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
+            # Dismissing the window stops the sound: not before it has been heard.
+            sleep_until(clicks[-1] + 0.6)
             gone = watch.mark()
             session.click(mapped["w"], 200, 150)
             watch.wait_for(lambda e: e["ev"] in ("unmap", "destroy") and e["w"] == mapped["w"], 3.0, gone)

@@ -1,5 +1,6 @@
 // The main window: time texts, dates, the alert rule and the buttons.
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import QtMultimedia
 import ovrin.lumetra
@@ -386,8 +387,92 @@ TestCase {
         compare(window.leadSoundMinute, -1);
     }
 
+    // The time label's size is found as a label fitting its text by shrinking (Text.Fit) finds it.
+    function test_fittedPixelSize_data() {
+        const rows = [];
+        for (const text of ["10:14:56 AM", "1:05:09 PM", "12:00:00 PM", "23:59:59", "00:00:00"]) {
+            for (const width of [700, 430, 400, 380, 333, 250, 150, 60, 20])
+                rows.push({
+                        "tag": text + " in " + width,
+                        "text": text,
+                        "width": width
+                    });
+        }
+        return rows;
+    }
+
+    function test_fittedPixelSize(data) {
+        const label = createTemporaryObject(fitLabel, testCase, {
+                "text": data.text,
+                "width": data.width
+            });
+        const metrics = createTemporaryObject(boldMetrics, testCase, {
+                "font.family": label.font.family
+            });
+        compare(window.fittedPixelSize(metrics, data.text, data.width, 60, 10), label.fontInfo.pixelSize);
+    }
+
+    // The main window's time label shows that size at every window width.
+    function test_timeLabelFitsTheWindow() {
+        window.use24HourClock = false;
+        window.useUtcTime = false;
+        window.tick(new Date(2026, 11, 18, 10, 14, 56, 5));
+        compare(window.time, "10:14:56 AM");
+        const label = createTemporaryObject(fitLabel, testCase, {
+                "text": window.time
+            });
+        for (const width of [400, 600, 300, 400]) {
+            window.width = width;
+            // The window tells of its new width once the platform has resized it.
+            tryVerify(() => window.timeFitKey.endsWith("@" + (width - 20)), 5000, "fitted at width " + width);
+            label.width = width - 20;
+            compare(window.timePixelSize, label.fontInfo.pixelSize, "at width " + width);
+        }
+    }
+
+    // The date text is made once a day, and anew when the day or the zone changes.
+    function test_dateOncePerDay() {
+        window.useUtcTime = false;
+        window.tick(new Date(2026, 11, 18, 23, 59, 58, 5));
+        const first = window.date;
+        verify(first.indexOf("18") >= 0, first);
+        let changes = 0;
+        const counter = () => ++changes;
+        window.dateChanged.connect(counter);
+        window.tick(new Date(2026, 11, 18, 23, 59, 59, 5));
+        compare(changes, 0);
+        window.tick(new Date(2026, 11, 19, 0, 0, 0, 5));
+        compare(changes, 1);
+        verify(window.date.indexOf("19") >= 0, window.date);
+        // In Tokyo, just after midnight the UTC date is still the day before.
+        window.useUtcTime = true;
+        window.tick(new Date(2026, 11, 19, 0, 0, 1, 5));
+        compare(changes, 2);
+        compare(window.date, first);
+        window.dateChanged.disconnect(counter);
+    }
+
     function leadTimer(): var {
         return findChild(window, "leadSoundTimer");
+    }
+
+    Component {
+        id: fitLabel
+
+        Label {
+            font.pixelSize: 60
+            font.bold: true
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 10
+        }
+    }
+
+    Component {
+        id: boldMetrics
+
+        FontMetrics {
+            font.bold: true
+        }
     }
 
     SignalSpy {
