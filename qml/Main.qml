@@ -346,12 +346,18 @@ ApplicationWindow {
     visible: true
     onTimeChanged: fitTime()
     onWidthChanged: fitTime()
-    onTimerActiveChanged: if (!timerActive)
-        cancelLeadSound()
-    onAudioActiveChanged: if (!audioActive)
-        cancelLeadSound()
-    onAlertActiveChanged: if (alertActive)
-        leadSoundTimer.stop()
+    onTimerActiveChanged: {
+        if (!timerActive)
+            cancelLeadSound();
+    }
+    onAudioActiveChanged: {
+        if (!audioActive)
+            cancelLeadSound();
+    }
+    onAlertActiveChanged: {
+        if (alertActive)
+            leadSoundTimer.stop();
+    }
     Component.onCompleted: {
         refreshStoredSettings();
         placeMainWindow();
@@ -499,8 +505,7 @@ ApplicationWindow {
             }
         }
 
-        Item {
-        }
+        Item {}
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
@@ -513,8 +518,7 @@ ApplicationWindow {
             }
         }
 
-        Item {
-        }
+        Item {}
 
         RowLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
@@ -530,10 +534,10 @@ ApplicationWindow {
         Timer {
             id: leadSoundTimer
 
-            objectName: "leadSoundTimer"
             // The minute (from the epoch) whose sound this timer starts.
             property real minute: -1
 
+            objectName: "leadSoundTimer"
             onTriggered: root.startLeadSound(root.currentTime(), minute)
         }
 
