@@ -417,18 +417,24 @@ ApplicationWindow {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
 
-            Label {
-                id: timeLabel
-
+            // The time takes the room of its text at full size, as a label that shrinks its text
+            // to fit does. The layout sees only this room, which changes only with the width the
+            // time needs, not the label, whose text changes every second.
+            Item {
                 Layout.maximumWidth: root.width - 20
-                // It takes the room of its text at full size, as a label that shrinks its text
-                // to fit does.
-                Layout.preferredWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
-                Layout.preferredHeight: Math.ceil(timeFullMetrics.height)
-                text: root.time
-                color: "#fe4b17"
-                font.pixelSize: root.timePixelSize
-                font.bold: true
+                implicitWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
+                implicitHeight: Math.ceil(timeFullMetrics.height)
+
+                Label {
+                    id: timeLabel
+
+                    width: parent.width
+                    height: parent.height
+                    text: root.time
+                    color: "#fe4b17"
+                    font.pixelSize: root.timePixelSize
+                    font.bold: true
+                }
             }
 
             // The time label's font at full size.
