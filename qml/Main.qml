@@ -428,8 +428,7 @@ ApplicationWindow {
                 Label {
                     id: timeLabel
 
-                    width: parent.width
-                    height: parent.height
+                    anchors.fill: parent
                     text: root.time
                     color: "#fe4b17"
                     font.pixelSize: root.timePixelSize
