@@ -23,9 +23,9 @@ const QString volumeKey = QStringLiteral("Sound/Volume");
 const QString wavFileKey = QStringLiteral("Sound/WavFile");
 const QString typeKey = QStringLiteral("Sound/Type");
 
-// The output latency is the least of a few muted plays; a play whose sound has not begun after
-// the give-up time tells that this output cannot be measured.
-constexpr int latencyProbeRuns = 3;
+// The output latency is the least of a few muted plays, and of the plays since; a play whose sound
+// has not begun after the give-up time tells that this output cannot be measured.
+constexpr int latencyProbeRuns = 5;
 constexpr int latencyProbeGiveUpMs = 3000;
 // A measurement waits this long after a change, and for the player to fall idle.
 constexpr int latencyProbeDelayMs = 1000;
@@ -140,7 +140,14 @@ void SettingsManager::playSound()
         return;
     if (m_probing)
         endLatencyProbe();
+    m_probeClock.start();
     restartPlayer();
+    // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
+    // the machine was busy does not stay.
+    if (m_outputLatency > 0) {
+        m_watchingStart = true;
+        m_probePoll->start();
+    }
 }
 
 void SettingsManager::restartPlayer()
@@ -161,6 +168,10 @@ void SettingsManager::stopSound()
         return;
     if (m_probing)
         endLatencyProbe();
+    if (m_watchingStart) {
+        m_watchingStart = false;
+        m_probePoll->stop();
+    }
     m_player->stop();
 }
 
@@ -202,6 +213,7 @@ void SettingsManager::startLatencyProbe()
         m_probeDelay->start();
         return;
     }
+    m_watchingStart = false;
     if (!m_probing) {
         m_probing = true;
         m_probeRuns = 0;
@@ -218,6 +230,18 @@ void SettingsManager::checkLatencyProbe()
 {
     const double elapsedMs = m_probeClock.nsecsElapsed() / 1e6;
     const qint64 position = m_player->position();
+    if (m_watchingStart) {
+        if (position <= 0 && elapsedMs <= latencyProbeGiveUpMs)
+            return;
+        m_watchingStart = false;
+        m_probePoll->stop();
+        const int latency = int(std::floor(elapsedMs - double(position)));
+        if (position > 0 && latency > 0 && latency < m_outputLatency) {
+            m_outputLatency = latency;
+            emit outputLatencyChanged();
+        }
+        return;
+    }
     if (position <= 0) {
         if (elapsedMs > latencyProbeGiveUpMs) {
             m_probeBest = 0;

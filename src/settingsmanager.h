@@ -48,8 +48,9 @@ public:
 
     int outputLatency() const;
     // Measures outputLatency with a few muted plays of the current sound, and measures it again
-    // from then on whenever the sound or the audio outputs change. A sound played meanwhile
-    // cancels the measurement, which is taken up again once the player is idle.
+    // from then on whenever the sound or the audio outputs change; every later play that starts
+    // quicker lowers it. A sound played meanwhile cancels the measurement, which is taken up again
+    // once the player is idle.
     Q_INVOKABLE void measureOutputLatency();
 
     // The player's current source; for inspection.
@@ -80,6 +81,7 @@ private:
     bool m_latencyWanted = false;
     bool m_probing = false;
     bool m_outputChanged = false;
+    bool m_watchingStart = false;
     int m_probeRuns = 0;
     int m_probeBest = -1;
     QElapsedTimer m_probeClock;
