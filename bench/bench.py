@@ -57,17 +57,29 @@ class Processes:
 
     def start(self, argv, **kwargs):
         proc = subprocess.Popen(argv, **kwargs)
+        proc.own_group = bool(kwargs.get("start_new_session"))
         self.procs.append(proc)
         return proc
 
     @staticmethod
     def stop(proc, timeout=5.0):
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
+        # A process started in a session of its own is ended with the processes it started.
+        group = getattr(proc, "own_group", False)
+        if proc.poll() is None or group:
+            try:
+                if group:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                else:
+                    proc.send_signal(signal.SIGTERM)
+            except ProcessLookupError:
+                return
             try:
                 proc.wait(timeout)
             except subprocess.TimeoutExpired:
-                proc.kill()
+                if group:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                else:
+                    proc.kill()
                 proc.wait()
 
     def stop_all(self):
@@ -165,18 +177,30 @@ class Session:
 
 
 class Pulse:
-    """A private PulseAudio server with a null sink kept running by a silent low-latency stream."""
+    """A private sound server with a null sink kept running by a silent low-latency stream: PulseAudio,
+    or PipeWire with its PulseAudio server and session manager (on a D-Bus session bus of its own).
+    Clients reach either through PULSE_SERVER."""
 
-    def __init__(self, base_env, workdir):
-        self.dir = os.path.join(workdir, "pulse")
+    def __init__(self, base_env, workdir, name="pulse", kind="pulseaudio"):
+        self.dir = os.path.join(workdir, name)
         os.makedirs(self.dir, mode=0o700, exist_ok=True)
-        self.server = "unix:" + os.path.join(self.dir, "native")
-        env = dict(base_env, PULSE_RUNTIME_PATH=self.dir)
-        PROCS.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                     "--log-target=file:" + os.path.join(workdir, "pulseaudio.log"),
-                     "--load=module-null-sink sink_name=" + SINK,
-                     "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "native"),
-                     "--load=module-always-sink"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.kind = kind
+        if kind == "pipewire":
+            env = dict(base_env, XDG_RUNTIME_DIR=self.dir)
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            self.server = "unix:" + os.path.join(self.dir, "pulse", "native")
+            PROCS.start(["dbus-run-session", "--", "sh", "-c",
+                         "pipewire & sleep 0.3; wireplumber & pipewire-pulse & wait"], env=env,
+                        stdout=open(os.path.join(workdir, name + "-pipewire.log"), "w"), stderr=subprocess.STDOUT,
+                        start_new_session=True)
+        else:
+            self.server = "unix:" + os.path.join(self.dir, "native")
+            env = dict(base_env, PULSE_RUNTIME_PATH=self.dir)
+            PROCS.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                         "--log-target=file:" + os.path.join(workdir, name + "audio.log"),
+                         "--load=module-null-sink sink_name=" + SINK,
+                         "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "native"),
+                         "--load=module-always-sink"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.env = dict(base_env, PULSE_SERVER=self.server)
         for _ in range(100):
             if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
@@ -184,7 +208,15 @@ class Pulse:
                 break
             time.sleep(0.1)
         else:
-            raise RuntimeError("PulseAudio did not start")
+            raise RuntimeError("the %s server did not start" % kind)
+        if kind == "pipewire":
+            subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=" + SINK], env=self.env,
+                           check=True, stdout=subprocess.DEVNULL)
+            for _ in range(50):
+                sinks = subprocess.run(["pactl", "list", "short", "sinks"], env=self.env, capture_output=True, text=True).stdout
+                if SINK in sinks:
+                    break
+                time.sleep(0.1)
         subprocess.run(["pactl", "set-default-sink", SINK], env=self.env, check=True)
         PROCS.start(["pacat", "--playback", "--latency-msec=20", "--device=" + SINK, "--format=s16le",
                      "--rate=44100", "--channels=2"], env=self.env, stdin=open("/dev/zero", "rb"))
@@ -311,7 +343,7 @@ autoCloseEnabled=true
 
 # ---------------------------------------------------------------- one run
 
-def idle_part(run, subjects, sessions, args):
+def idle_part(run, subjects, sessions, pulse, args):
     """Start-up, memory after 10 s, idle cost and display punctuality of every subject."""
     result = {s.key: {} for s in subjects}
     # Start-ups, 10 s, the idle minute and the floor's clicks, all with the clock armed.
@@ -385,26 +417,33 @@ def idle_part(run, subjects, sessions, args):
         m = memory(floor.proc.pid)
         result["floor"]["rss_after_mib"] = m["rss"]
         result["floor"]["pss_after_mib"] = m["pss"]
-    clicked_alerts(result["tavrel"], next(s for s in subjects if s.key == "tavrel"), sessions["tavrel"], marks["tavrel"], args.alerts)
+    clicked_alerts(result["tavrel"], next(s for s in subjects if s.key == "tavrel"), sessions["tavrel"], marks["tavrel"], args.alerts, pulse)
     for s in subjects:
         s.stop()
     return result
 
 
-def clicked_alerts(result, clock, session, start_mark, count):
+def clicked_alerts(result, clock, session, start_mark, count, pulse):
     """The clock's "Display Alert" clicked `count` times, each alert window dismissed by a click
     once drawn, and the memory after the 10th and the last. These are the memory figures after
     alerts: the alert part's libfaketime keeps memory of every thread that ends (each alert
-    window's render thread, where there is one), so its own figures partly measure the tool."""
+    window's render thread, where there is one), so its own figures partly measure the tool.
+    The sink is recorded meanwhile: how soon after each click its sound starts (the click's time
+    is when xdotool has sent it)."""
     watch = session.watch
     win = window_of(watch, clock.title, start_mark)
     missed = 0
+    recorder = Recorder(pulse.env)
+    clicks = []
     for k in range(1, count + 1):
         mark = watch.mark()
         session.click(win, 200, 300)
+        clicks.append(time.time())
         mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, 3.0, mark)
         if mapped:
             watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
+            # Dismissing the window stops the sound: not before it has been heard.
+            sleep_until(clicks[-1] + 0.6)
             gone = watch.mark()
             session.click(mapped["w"], 200, 150)
             watch.wait_for(lambda e: e["ev"] in ("unmap", "destroy") and e["w"] == mapped["w"], 3.0, gone)
@@ -417,6 +456,13 @@ def clicked_alerts(result, clock, session, start_mark, count):
             result["rss_click%d_mib" % k], result["pss_click%d_mib" % k] = m["rss"], m["pss"]
     result["clicked_alerts"] = count
     result["clicked_alerts_unopened"] = missed
+    recording = recorder.stop()
+    onsets = []
+    for i, at in enumerate(clicks):
+        end = clicks[i + 1] - 0.05 if i + 1 < len(clicks) else at + 1.0
+        found = recording.onsets(at - 0.05, min(end, at + 1.0))
+        onsets.append((found[0] - at) * 1000.0 if found else None)
+    result["click_onsets_ms"] = onsets
 
 
 def write_offset(path, seconds):
@@ -526,9 +572,10 @@ def alert_part(run, program, session, pulse, args):
         minute += 60
         now = time.time()
         # An offset of whole seconds keeps the clock's ticks where they were within the second;
-        # the minute then begins at the next whole real second.
-        offset = int(minute - 1 - math.floor(now))
-        boundary = math.floor(now) + 1
+        # the minute then begins at the second whole real second from now, so that the clock's
+        # last tick before it already reads the new time, as it does at a real minute.
+        offset = int(minute - 2 - math.floor(now))
+        boundary = math.floor(now) + 2
         mark = watch.mark()
         write_offset(fake_file, offset)
         entry = {"k": k, "boundary": boundary, "minute": minute, "long": k <= args.long_alerts}
@@ -576,9 +623,59 @@ def alert_part(run, program, session, pulse, args):
         found = recording.onsets(b - 0.3, end)
         heard = [t for t in found if t < b + 1.0]
         entry["onset_ms"] = (heard[0] - b) * 1000.0 if heard else None
+        if entry["onset_ms"] is not None and entry.get("map_ms") is not None:
+            entry["onset_vs_map_ms"] = entry["onset_ms"] - entry["map_ms"]
         entry["sounds"] = len(found)
     result["alerts"] = alerts
     return result
+
+
+class RealMinutes:
+    """A second clock, not under libfaketime, armed with interval 1 on an X display and a sound
+    server of its own, kept running through the whole benchmark: at every real minute boundary,
+    when its sound starts on that server's null sink and when its alert window is mapped."""
+
+    def __init__(self, exe, base_env, workdir, kind):
+        self.pulse = Pulse(base_env, workdir, "pulse-real", kind)
+        self.session = Session("real", self.pulse.env, workdir, images=False)
+        self.dir = os.path.join(workdir, "real")
+        shutil.copy(exe, os.path.join(self.dir, "Tavrel"))
+        write_ini(os.path.join(self.dir, "Selvane.ini"), ALERT_INI)
+        self.recorder = Recorder(self.pulse.env)
+        self.clock = Subject("real", "Tavrel", "Tavrel", [os.path.join(self.dir, "Tavrel")], self.pulse.env, self.dir)
+        mark = self.session.watch.mark()
+        self.clock.start(self.session, "real.log")
+        if not first_frame(self.session.watch, "Tavrel", mark):
+            raise RuntimeError("the clock at real minutes showed no frame")
+        # The clock measures its output once its first frame is up.
+        self.start = time.time() + 5.0
+
+    def finish(self):
+        """Every minute boundary seen whole: onset and map (ms after the boundary), the onset
+        against the map, and how many sounds and windows it brought."""
+        end = time.time()
+        self.clock.stop()
+        recording = self.recorder.stop()
+        events = self.session.watch.since(0)
+        minutes = []
+        boundary = math.ceil(self.start / 60) * 60
+        while boundary + 6 < end:
+            found = recording.onsets(boundary - 0.5, boundary + 6.0)
+            maps = [e for e in events if e["ev"] == "map" and e.get("name") == ALERT_TITLE and boundary - 0.5 <= e["t"] < boundary + 6.0]
+            entry = {"boundary": boundary, "sounds": len(found), "maps": len(maps)}
+            heard = [t for t in found if t < boundary + 1.0]
+            entry["onset_ms"] = (heard[0] - boundary) * 1000.0 if heard else None
+            if maps:
+                top = next((e["top"] for e in events if e["ev"] == "reparent" and e["w"] == maps[0]["w"]), None)
+                frame_maps = [e["t"] for e in events if e["ev"] == "map" and e["w"] == top and e["t"] >= boundary - 0.5]
+                entry["map_ms"] = (max([maps[0]["t"]] + frame_maps[:1]) - boundary) * 1000.0
+            else:
+                entry["map_ms"] = None
+            if entry["onset_ms"] is not None and entry["map_ms"] is not None:
+                entry["onset_vs_map_ms"] = entry["onset_ms"] - entry["map_ms"]
+            minutes.append(entry)
+            boundary += 60
+        return minutes
 
 
 # ---------------------------------------------------------------- summary
@@ -600,17 +697,30 @@ FIGURES = [
     ("rss_growth_mib", "RSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("pss_growth_mib", "PSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("rss_growth_faketime_mib", "RSS growth alert 10 -> {n} of the timed alerts (libfaketime loaded)", "MiB", None, "max"),
-    ("idle_cpu_ms", "CPU time per 60 s idle", "ms", 1.2, "ratio"),
+    ("idle_cpu_ms", "CPU time per 60 s idle", "ms", 1.1, "ratio"),
     ("idle_switches", "context switches per 60 s idle", "", None, "ratio"),
     ("display_lag_median_ms", "displayed second late by, median", "ms", None, "ratio"),
     ("display_lag_max_ms", "displayed second late by, worst", "ms", 50.0, "max"),
     ("display_seconds_skipped", "seconds never displayed", "", None, "ratio"),
-    ("onset_median_ms", "alert sound onset, median", "ms", None, "max"),
-    ("onset_max_ms", "alert sound onset, worst", "ms", 100.0, "max"),
-    ("map_median_ms", "alert window mapped, median", "ms", None, "max"),
-    ("map_max_ms", "alert window mapped, worst", "ms", 200.0, "max"),
-    ("alerts_missed", "alerts missed (sound or window)", "", 0, "max"),
-    ("alerts_doubled", "alerts doubled (sound or window)", "", 0, "max"),
+    ("real_onset_median_ms", "real minutes: alert sound onset, median", "ms", 30.0, "max"),
+    ("real_onset_max_ms", "real minutes: alert sound onset, worst", "ms", 50.0, "max"),
+    ("real_onset_min_ms", "real minutes: alert sound onset, earliest", "ms", 0.0, "atleast"),
+    ("real_map_median_ms", "real minutes: alert window mapped, median", "ms", None, "max"),
+    ("real_map_max_ms", "real minutes: alert window mapped, worst", "ms", 200.0, "max"),
+    ("real_onset_vs_map_median_ms", "real minutes: sound onset minus window mapped, median", "ms", None, "max"),
+    ("real_minutes", "real minutes seen", "", None, "max"),
+    ("real_missed", "real minutes missed (sound or window)", "", 0, "max"),
+    ("real_doubled", "real minutes doubled (sound or window)", "", 0, "max"),
+    ("onset_median_ms", "faked minutes: alert sound onset, median", "ms", 30.0, "max"),
+    ("onset_max_ms", "faked minutes: alert sound onset, worst", "ms", 50.0, "max"),
+    ("onset_min_ms", "faked minutes: alert sound onset, earliest", "ms", 0.0, "atleast"),
+    ("map_median_ms", "faked minutes: alert window mapped, median", "ms", None, "max"),
+    ("map_max_ms", "faked minutes: alert window mapped, worst", "ms", 200.0, "max"),
+    ("onset_vs_map_median_ms", "faked minutes: sound onset minus window mapped, median", "ms", None, "max"),
+    ("alerts_missed", "faked minutes missed (sound or window)", "", 0, "max"),
+    ("alerts_doubled", "faked minutes doubled (sound or window)", "", 0, "max"),
+    ("click_onset_median_ms", "Display Alert click to sound, median", "ms", 50.0, "max"),
+    ("click_onset_max_ms", "Display Alert click to sound, worst", "ms", 50.0, "max"),
 ]
 
 
@@ -628,6 +738,10 @@ def per_run_figures(run_result):
         f["pss_after_mib"] = clock["pss_click%d_mib" % last]
         f["rss_growth_mib"] = clock["rss_click%d_mib" % last] - clock["rss_click%d_mib" % tenth]
         f["pss_growth_mib"] = clock["pss_click%d_mib" % last] - clock["pss_click%d_mib" % tenth]
+        clicks = [v for v in clock.get("click_onsets_ms", []) if v is not None]
+        if clicks:
+            f["click_onset_median_ms"] = statistics.median(clicks)
+            f["click_onset_max_ms"] = max(clicks)
     alert = run_result.get("alert")
     if alert:
         f = figures.setdefault("tavrel", {})
@@ -638,6 +752,9 @@ def per_run_figures(run_result):
         maps = [a["map_ms"] for a in alert["alerts"] if a.get("map_ms") is not None]
         f["onset_median_ms"] = statistics.median(onset) if onset else None
         f["onset_max_ms"] = max(onset) if onset else None
+        f["onset_min_ms"] = min(onset) if onset else None
+        versus = [a["onset_vs_map_ms"] for a in alert["alerts"] if a.get("onset_vs_map_ms") is not None]
+        f["onset_vs_map_median_ms"] = statistics.median(versus) if versus else None
         f["map_median_ms"] = statistics.median(maps) if maps else None
         f["map_max_ms"] = max(maps) if maps else None
         f["alerts_missed"] = sum(1 for a in alert["alerts"] if a.get("onset_ms") is None or a.get("map_ms") is None)
@@ -646,6 +763,21 @@ def per_run_figures(run_result):
         if shots:
             figures.setdefault("paplay", {})["onset_median_ms"] = statistics.median(shots)
             figures["paplay"]["onset_max_ms"] = max(shots)
+    real = run_result.get("real")
+    if real:
+        f = figures.setdefault("tavrel", {})
+        onset = [m["onset_ms"] for m in real if m.get("onset_ms") is not None]
+        maps = [m["map_ms"] for m in real if m.get("map_ms") is not None]
+        versus = [m["onset_vs_map_ms"] for m in real if m.get("onset_vs_map_ms") is not None]
+        f["real_minutes"] = len(real)
+        f["real_onset_median_ms"] = statistics.median(onset) if onset else None
+        f["real_onset_max_ms"] = max(onset) if onset else None
+        f["real_onset_min_ms"] = min(onset) if onset else None
+        f["real_map_median_ms"] = statistics.median(maps) if maps else None
+        f["real_map_max_ms"] = max(maps) if maps else None
+        f["real_onset_vs_map_median_ms"] = statistics.median(versus) if versus else None
+        f["real_missed"] = sum(1 for m in real if m.get("onset_ms") is None or m.get("map_ms") is None)
+        f["real_doubled"] = sum(1 for m in real if m["maps"] > 1 or m["sounds"] > 1)
     return figures
 
 
@@ -668,7 +800,7 @@ def summarise(runs, subjects, alerts):
         row = {"label": label.format(n=alerts), "unit": unit, "target": target, "kind": kind}
         for s in subjects + ["paplay"]:
             row[s] = summary([f.get(s, {}).get(key) for f in per_run])
-        for floor in ("floor", "xclock", "paplay"):
+        for floor in ("floor", "floor_default", "xclock", "paplay"):
             ratios = []
             for f in per_run:
                 a, b = f.get("tavrel", {}).get(key), f.get(floor, {}).get(key)
@@ -679,6 +811,8 @@ def summarise(runs, subjects, alerts):
             row["met"] = None
         elif kind == "ratio":
             row["met"] = row["ratio_floor"] is not None and row["ratio_floor"]["median"] <= target
+        elif kind == "atleast":
+            row["met"] = row["tavrel"] is not None and row["tavrel"]["min"] >= target
         else:
             row["met"] = row["tavrel"] is not None and row["tavrel"]["max"] <= target
         table[key] = row
@@ -686,17 +820,25 @@ def summarise(runs, subjects, alerts):
 
 
 def print_table(table, out):
-    headers = ["figure", "unit", "Tavrel", "Qt floor", "xclock", "vs Qt floor", "vs xclock", "target", "met"]
+    headers = ["figure", "unit", "Tavrel", "Qt floor", "Qt floor (default renderer)", "xclock", "vs Qt floor",
+               "vs default floor", "vs xclock", "target", "met"]
     rows = []
     for key, row in table.items():
-        if all(row.get(s) is None for s in ("tavrel", "floor", "xclock")):
+        if all(row.get(s) is None for s in ("tavrel", "floor", "floor_default", "xclock")):
             continue
-        target = "-" if row["target"] is None else (("<= %gx" % row["target"]) if row["kind"] == "ratio" else "<= %g" % row["target"])
+        if row["target"] is None:
+            target = "-"
+        elif row["kind"] == "ratio":
+            target = "<= %gx" % row["target"]
+        elif row["kind"] == "atleast":
+            target = ">= %g" % row["target"]
+        else:
+            target = "<= %g" % row["target"]
         tav = fmt(row["tavrel"])
         if key.startswith("onset") and row.get("paplay"):
             tav += "  (paplay %s)" % fmt(row["paplay"])
-        rows.append([row["label"], row["unit"], tav, fmt(row["floor"]), fmt(row["xclock"]),
-                     fmt(row["ratio_floor"]), fmt(row["ratio_xclock"]), target,
+        rows.append([row["label"], row["unit"], tav, fmt(row["floor"]), fmt(row.get("floor_default")), fmt(row["xclock"]),
+                     fmt(row["ratio_floor"]), fmt(row.get("ratio_floor_default")), fmt(row["ratio_xclock"]), target,
                      "-" if row["met"] is None else ("yes" if row["met"] else "NO")])
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
     lines = ["  ".join(str(c).ljust(w) for c, w in zip(headers, widths))]
@@ -787,6 +929,10 @@ def main():
     parser.add_argument("--floor-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for the Qt floor only (repeatable), e.g. to compare like with like")
     parser.add_argument("--keep", action="store_true", help="keep the work directory and recordings")
+    parser.add_argument("--server", choices=("pulseaudio", "pipewire"), default="pulseaudio",
+                        help="the sound server: PulseAudio (default) or PipeWire with its PulseAudio server")
+    parser.add_argument("--no-real-minutes", action="store_true",
+                        help="leave out the second clock that alerts at every real minute throughout the run")
     args = parser.parse_args()
 
     exe = os.path.join(args.build, "Tavrel")
@@ -801,7 +947,7 @@ def main():
     out_dir = args.out or os.path.join(args.build, "bench")
     os.makedirs(out_dir, exist_ok=True)
     work = tempfile.mkdtemp(prefix="tavrel-bench.")
-    for sub in ("xdg", "home", "tavrel", "floor", "xclock"):
+    for sub in ("xdg", "home", "tavrel", "floor", "floor_default", "xclock", "real"):
         os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
     shutil.copy(exe, os.path.join(work, "tavrel", "Tavrel"))
     base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM")}
@@ -814,16 +960,20 @@ def main():
 
     started = time.time()
     runs = []
+    real = None
     try:
-        pulse = Pulse(base_env, work)
+        pulse = Pulse(base_env, work, "pulse", args.server)
         env = pulse.env
-        sessions = {key: Session(key, env, work) for key in ("tavrel", "floor", "xclock")}
+        sessions = {key: Session(key, env, work) for key in ("tavrel", "floor", "floor_default", "xclock")}
         alert_session = Session("alerts", env, work, images=False)
         clock_env = dict(env, **dict(kv.split("=", 1) for kv in args.env))
+        # The floor like for like: drawn by Qt Quick's software renderer, as the clock is unless told
+        # otherwise; and the floor as Qt Quick draws by default.
+        floor_env = dict(env, QT_QUICK_BACKEND="software", **dict(kv.split("=", 1) for kv in args.floor_env))
         subjects = [
             Subject("tavrel", "Tavrel", "Tavrel", [os.path.join(work, "tavrel", "Tavrel")], clock_env, os.path.join(work, "tavrel")),
-            Subject("floor", "Qt floor", "Floor", [floor_exe], dict(env, **dict(kv.split("=", 1) for kv in args.floor_env)),
-                    os.path.join(work, "floor")),
+            Subject("floor", "Qt floor", "Floor", [floor_exe], floor_env, os.path.join(work, "floor")),
+            Subject("floor_default", "Qt floor (default renderer)", "Floor", [floor_exe], env, os.path.join(work, "floor_default")),
         ]
         if shutil.which("xclock"):
             subjects.append(Subject("xclock", "xclock", "xclock", ["xclock", "-digital", "-update", "1"], env, os.path.join(work, "xclock")))
@@ -842,21 +992,31 @@ def main():
             first_frame(sessions[s.key].watch, s.title, mark)
             time.sleep(0.5)
             s.stop()
+        real = None if args.no_real_minutes else RealMinutes(exe, base_env, work, args.server)
         for run in range(args.runs):
             log("run %d/%d: start-up, memory and %g s idle" % (run + 1, args.runs, args.idle))
+            began = time.time()
             write_ini(os.path.join(program.dir, "Selvane.ini"), IDLE_INI)
-            idle = idle_part(run, subjects, sessions, args)
+            idle = idle_part(run, subjects, sessions, pulse, args)
             log("run %d/%d: %d alerts" % (run + 1, args.runs, args.alerts))
             alert = alert_part(run, program, alert_session, pulse, args) if args.alerts > 0 else None
-            runs.append({"idle": idle, "alert": alert})
+            runs.append({"idle": idle, "alert": alert, "began": began, "ended": time.time()})
             f = per_run_figures(runs[-1])
-            log("  start-up %s ms (floor %s), display worst %s ms, onset worst %s ms, map worst %s ms, missed %s, doubled %s" % (
+            log("  start-up %s ms (floor %s), display worst %s ms, faked-minute onset worst %s ms, map worst %s ms, missed %s, doubled %s" % (
                 fmt(f["tavrel"].get("startup_ms")), fmt(f.get("floor", {}).get("startup_ms")),
                 fmt(f["tavrel"].get("display_lag_max_ms")), fmt(f["tavrel"].get("onset_max_ms")),
                 fmt(f["tavrel"].get("map_max_ms")), f["tavrel"].get("alerts_missed"), f["tavrel"].get("alerts_doubled")))
     except KeyboardInterrupt:
         log("interrupted")
     finally:
+        if real is not None and runs:
+            # Each run takes the real minutes that began while it ran (the first also those before).
+            minutes = real.finish()
+            for i, r in enumerate(runs):
+                last = i + 1 == len(runs)
+                r["real"] = [m for m in minutes if (i == 0 or m["boundary"] >= r["began"])
+                             and (last or m["boundary"] < runs[i + 1]["began"])]
+            log("real minutes: %d seen, onsets %s ms" % (len(minutes), ", ".join(fmt(m["onset_ms"]) for m in minutes)))
         PROCS.stop_all()
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -34,6 +34,21 @@ ApplicationWindow {
     // qualifying minute alerts on its first tick only and never twice.
     property real previousTickMinute: -1
     property real lastAlertMinute: -1
+    // How far ahead of a minute its sound starts so that its first sample sounds on the minute:
+    // the output latency the sound service has measured (0: not ahead).
+    // qmllint disable unqualified
+    property int soundLead: SettingsManager.outputLatency
+    // qmllint enable unqualified
+    // Minute (from the epoch) whose alert sound was started ahead of it, or -1.
+    property real leadSoundMinute: -1
+    // The calendar day (and zone) whose date `date` shows, so the date is formatted once a day.
+    property string dateDay: ""
+    // The time with every digit made a 0 when the digits are equally wide: a text as wide as the
+    // time, which changes only when the time's width can.
+    readonly property string timeWidthText: widthText(time, timeFullMetrics.tabularDigits)
+    // What the time label's size was fitted for, and the size its text fits the window at.
+    property string timeFitKey: ""
+    property int timePixelSize: 60
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -74,6 +89,59 @@ ApplicationWindow {
         return shown.toLocaleDateString(Qt.locale(), Locale.LongFormat);
     }
 
+    // The calendar day of an instant on the displayed clock, with the zone it is taken in.
+    function dayKey(instant: date, utc: bool): string {
+        if (utc)
+            return "UTC " + instant.getUTCFullYear() + "-" + instant.getUTCMonth() + "-" + instant.getUTCDate();
+        return instant.getFullYear() + "-" + instant.getMonth() + "-" + instant.getDate();
+    }
+
+    // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
+    // font, is no wider than `width`; `smallest` when none is. The same size that a text item
+    // fitting itself to that width by shrinking (Text.Fit) arrives at.
+    function fittedPixelSize(metrics: var, text: string, width: real, largest: int, smallest: int): int {
+        metrics.font.pixelSize = largest;
+        if (metrics.advanceWidth(text) <= width)
+            return largest;
+        let fits = smallest;
+        let fitsNot = largest;
+        while (fitsNot - fits > 1) {
+            const size = Math.floor((fits + fitsNot) / 2);
+            metrics.font.pixelSize = size;
+            if (metrics.advanceWidth(text) <= width)
+                fits = size;
+            else
+                fitsNot = size;
+        }
+        return fits;
+    }
+
+    // Whether all ten digits are equally wide in the metrics' font.
+    function digitsOfOneWidth(metrics: var): bool {
+        const zero = metrics.advanceWidth("0");
+        for (let digit = 1; digit <= 9; ++digit) {
+            if (metrics.advanceWidth("" + digit) !== zero)
+                return false;
+        }
+        return true;
+    }
+
+    // A text as wide as the given one: with equally wide digits, the text with every digit a 0.
+    function widthText(text: string, tabularDigits: bool): string {
+        return tabularDigits ? text.replace(/[0-9]/g, "0") : text;
+    }
+
+    // Fits the time label's text to the window, as a label shrinking its text to fit would, but
+    // measures only when the width the text needs or the room for it can have changed.
+    function fitTime() {
+        const room = width - 20;
+        const key = widthText(time, timeFullMetrics.tabularDigits) + "@" + room;
+        if (key === timeFitKey)
+            return;
+        timeFitKey = key;
+        timePixelSize = fittedPixelSize(timeFitMetrics, time, room, 60, 10);
+    }
+
     // Every multiple of the interval qualifies, and minute 0 always; interval 0 leaves only minute 0.
     function isQualifyingMinute(minutes: int, interval: int): bool {
         return minutes % interval === 0 || minutes === 0;
@@ -92,16 +160,67 @@ ApplicationWindow {
         return 1000 - instant.getMilliseconds() + 5;
     }
 
+    // Milliseconds from this instant until the sound of the coming minute is to start, `lead`
+    // milliseconds ahead of it, when that minute qualifies and the start falls within the next
+    // second (so it is the last tick before the start that plans it); otherwise -1, and the tick
+    // on the minute starts the sound.
+    function msUntilLeadSound(instant: date, interval: int, lead: int, utc: bool): int {
+        if (lead <= 0)
+            return -1;
+        const boundary = (Math.floor(instant.getTime() / 60000) + 1) * 60000;
+        const coming = new Date(boundary);
+        if (!isQualifyingMinute(utc ? coming.getUTCMinutes() : coming.getMinutes(), interval))
+            return -1;
+        const wait = boundary - lead - instant.getTime();
+        return wait >= 0 && wait < 1000 ? wait : -1;
+    }
+
+    // Plans the coming minute's sound ahead of it, when an alert with sound is due then.
+    function planLeadSound(instant: date) {
+        if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
+            return;
+        const wait = msUntilLeadSound(instant, timerMinutes, soundLead, useUtcTime);
+        if (wait < 0)
+            return;
+        leadSoundTimer.minute = Math.floor(instant.getTime() / 60000) + 1;
+        leadSoundTimer.interval = Math.max(1, wait);
+        leadSoundTimer.start();
+    }
+
+    // Starts the planned minute's sound, unless the alert no longer applies or the clock has moved
+    // away from that minute meanwhile.
+    function startLeadSound(instant: date, minute: real) {
+        const untilMinute = minute * 60000 - instant.getTime();
+        if (!timerActive || !audioActive || alertActive || minute === lastAlertMinute || untilMinute > soundLead + 100 || untilMinute < -1000)
+            return;
+        leadSoundMinute = minute;
+        SettingsManager.playSound(); // qmllint disable unqualified
+    }
+
+    // Drops a planned sound; one started ahead of a minute that has not begun is silenced.
+    function cancelLeadSound() {
+        leadSoundTimer.stop();
+        if (leadSoundMinute >= 0 && currentTime().getTime() < leadSoundMinute * 60000)
+            SettingsManager.stopSound(); // qmllint disable unqualified
+        leadSoundMinute = -1;
+    }
+
     function tick(instant: date) {
         const fields = clockFields(instant, useUtcTime);
         time = formatTime(fields.hours, fields.minutes, fields.seconds, use24HourClock);
-        date = formatDate(instant, useUtcTime);
+        const day = dayKey(instant, useUtcTime);
+        if (day !== dateDay) {
+            date = formatDate(instant, useUtcTime);
+            dateDay = day;
+        }
         const minute = Math.floor(instant.getTime() / 60000);
         const due = alertDue(fields.minutes, fields.seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
         previousTickMinute = minute;
         if (due) {
             lastAlertMinute = minute;
-            raiseAlert();
+            raiseAlert(leadSoundMinute === minute);
+        } else {
+            planLeadSound(instant);
         }
     }
 
@@ -143,17 +262,26 @@ ApplicationWindow {
         return window;
     }
 
-    function raiseAlert() {
-        if (audioActive)
+    // Raises an alert. Its sound, unless it was started ahead of the minute, starts first, and the
+    // window follows in the next turn of the event loop, so building it does not hold the sound back.
+    function raiseAlert(soundStartedAhead: bool) {
+        const soundNow = audioActive && !soundStartedAhead;
+        leadSoundMinute = -1;
+        if (soundNow)
             SettingsManager.playSound(); // qmllint disable unqualified
-        if (visualActive)
+        if (!visualActive)
+            return;
+        if (soundNow)
+            Qt.callLater(openAlertWindow);
+        else
             openAlertWindow();
     }
 
     function displayAlertNow() {
+        leadSoundTimer.stop();
+        leadSoundMinute = -1;
         SettingsManager.playSound(); // qmllint disable unqualified
-        if (!alertActive)
-            openAlertWindow();
+        Qt.callLater(openAlertWindow);
     }
 
     function openSettings() {
@@ -197,9 +325,24 @@ ApplicationWindow {
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     title: "Tavrel"
     visible: true
+    onTimeChanged: fitTime()
+    onWidthChanged: fitTime()
+    onTimerActiveChanged: {
+        if (!timerActive)
+            cancelLeadSound();
+    }
+    onAudioActiveChanged: {
+        if (!audioActive)
+            cancelLeadSound();
+    }
+    onAlertActiveChanged: {
+        if (alertActive)
+            leadSoundTimer.stop();
+    }
     Component.onCompleted: {
         refreshStoredSettings();
         placeMainWindow();
+        fitTime();
         onTimerTick();
     }
 
@@ -262,16 +405,43 @@ ApplicationWindow {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
 
-            Label {
-                id: timeLabel
-
+            // The time takes the room of its text at full size, as a label that shrinks its text
+            // to fit does. The layout sees only this room, which changes only with the width the
+            // time needs, not the label, whose text changes every second.
+            Item {
                 Layout.maximumWidth: root.width - 20
-                text: root.time
-                color: "#fe4b17"
+                implicitWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
+                implicitHeight: Math.ceil(timeFullMetrics.height)
+
+                Label {
+                    id: timeLabel
+
+                    anchors.fill: parent
+                    text: root.time
+                    color: "#fe4b17"
+                    font.pixelSize: root.timePixelSize
+                    font.bold: true
+                }
+            }
+
+            // The time label's font at full size.
+            FontMetrics {
+                id: timeFullMetrics
+
+                // Measured again whenever the font changes.
+                readonly property bool tabularDigits: font, root.digitsOfOneWidth(this)
+
+                font.family: timeLabel.font.family
                 font.pixelSize: 60
                 font.bold: true
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 10
+            }
+
+            // The time label's font at the sizes tried when fitting it.
+            FontMetrics {
+                id: timeFitMetrics
+
+                font.family: timeLabel.font.family
+                font.bold: true
             }
         }
 
@@ -370,6 +540,16 @@ ApplicationWindow {
                 text: qsTr("Display Alert")
                 onClicked: root.displayAlertNow()
             }
+        }
+
+        Timer {
+            id: leadSoundTimer
+
+            // The minute (from the epoch) whose sound this timer starts.
+            property real minute: -1
+
+            objectName: "leadSoundTimer"
+            onTriggered: root.startLeadSound(root.currentTime(), minute)
         }
 
         Timer {

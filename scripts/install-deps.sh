@@ -28,7 +28,9 @@ test_packages=(
 )
 
 # What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.
-bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib)
+# PipeWire with its PulseAudio server, session manager and a D-Bus session bus, for --server pipewire.
+bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib
+  pipewire pipewire-pulse wireplumber dbus)
 
 want=("${build_packages[@]}" "${runtime_packages[@]}")
 case "${1:-}" in

@@ -15,6 +15,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -37,6 +38,23 @@ QIcon windowIcon(const QString &path)
         icon.addPixmap(QPixmap::fromImage(
             largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return icon;
+}
+
+// Once the main window has shown its first frame, and a moment later so as not to compete with
+// what follows it, the sound service measures how long its sound takes to start.
+void measureLatencyAfterFirstFrame(const QQmlApplicationEngine &engine, SettingsManager *settings)
+{
+    for (QObject *object : engine.rootObjects()) {
+        if (auto *window = qobject_cast<QQuickWindow *>(object)) {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, settings,
+                [settings]() {
+                    QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            return;
+        }
+    }
 }
 
 void raiseWindows(const QQmlApplicationEngine &engine)
@@ -117,5 +135,6 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
 #endif
+    measureLatencyAfterFirstFrame(engine, settingsManager.get());
     return app.exec();
 }

@@ -5,14 +5,27 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +33,39 @@ const QString iniFileName = QStringLiteral("Selvane.ini");
 const QString volumeKey = QStringLiteral("Sound/Volume");
 const QString wavFileKey = QStringLiteral("Sound/WavFile");
 const QString typeKey = QStringLiteral("Sound/Type");
+
+// The output latency is the least of a few muted plays, and of the plays since; a play whose sound
+// has not begun after the give-up time tells that this output cannot be measured.
+constexpr int latencyProbeRuns = 5;
+constexpr int latencyProbeGiveUpMs = 3000;
+// A measurement waits this long after a change, and for the player to fall idle.
+constexpr int latencyProbeDelayMs = 1000;
+// A request waits for the player to load at most this long.
+constexpr int loadingWaitMs = 3000;
+
+// Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
+// file is opened without blocking and checked once open, so a file replaced by a named pipe in the
+// meantime can never hold the program in open().
+std::unique_ptr<QFile> openSoundFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+#else
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
+        return nullptr;
+#endif
+    return file;
+}
 
 // Copies the settings file to a new place, with the permissions a new file gets (the original's
 // may be read-only). Gives false, leaving nothing behind, when that fails.
@@ -56,7 +102,30 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
+    m_waitGuard = new QTimer(this);
+    m_waitGuard->setSingleShot(true);
+    m_waitGuard->setInterval(loadingWaitMs);
+    // Should loading never end, the request is carried out anyway after a while.
+    connect(m_waitGuard, &QTimer::timeout, this, &SettingsManager::runWaitingRequest);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::LoadingMedia || (m_waiting == Waiting::Nothing && !m_sourceWaiting))
+            return;
+        // Not from within the player's own notification.
+        QTimer::singleShot(0, this, [this] {
+            if (!playerLoading())
+                runWaitingRequest();
+        });
+    });
     updatePlayerSource();
+
+    m_probeDelay = new QTimer(this);
+    m_probeDelay->setSingleShot(true);
+    m_probeDelay->setInterval(latencyProbeDelayMs);
+    connect(m_probeDelay, &QTimer::timeout, this, &SettingsManager::startLatencyProbe);
+    m_probePoll = new QTimer(this);
+    m_probePoll->setTimerType(Qt::PreciseTimer);
+    m_probePoll->setInterval(1);
+    connect(m_probePoll, &QTimer::timeout, this, &SettingsManager::checkLatencyProbe);
 }
 
 SettingsManager::~SettingsManager()
@@ -66,6 +135,10 @@ SettingsManager::~SettingsManager()
     // playback failed for want of an audio server. Unloading the stream first takes the decoder
     // down while the player is whole.
     if (m_player) {
+        QElapsedTimer waited;
+        waited.start();
+        while (playerLoading() && waited.elapsed() < loadingWaitMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         m_player->stop();
         m_player->setSource(QUrl());
     }
@@ -164,6 +237,25 @@ void SettingsManager::playSound()
 {
     if (!m_player)
         return;
+    if (playerLoading()) {
+        m_waiting = Waiting::Play;
+        m_waitGuard->start();
+        return;
+    }
+    if (m_probing)
+        endLatencyProbe();
+    m_probeClock.start();
+    restartPlayer();
+    // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
+    // the machine was busy does not stay.
+    if (m_outputLatency > 0) {
+        m_watchingStart = true;
+        m_probePoll->start();
+    }
+}
+
+void SettingsManager::restartPlayer()
+{
     m_player->stop();
     // A source that has sat loaded and stopped plays late: GStreamer drops as much of the start
     // as the time it waited (all of it after a few seconds). Loading it afresh makes every alert
@@ -177,8 +269,134 @@ void SettingsManager::playSound()
 
 void SettingsManager::stopSound()
 {
-    if (m_player)
+    if (!m_player)
+        return;
+    if (m_waiting == Waiting::Play)
+        m_waiting = Waiting::Nothing;
+    if (playerLoading()) {
+        m_waiting = Waiting::Stop;
+        m_waitGuard->start();
+        if (m_probing)
+            endLatencyProbe();
+        return;
+    }
+    if (m_probing)
+        endLatencyProbe();
+    if (m_watchingStart) {
+        m_watchingStart = false;
+        m_probePoll->stop();
+    }
+    m_player->stop();
+}
+
+int SettingsManager::outputLatency() const
+{
+    return m_outputLatency;
+}
+
+void SettingsManager::measureOutputLatency()
+{
+    if (!m_latencyWanted) {
+        m_latencyWanted = true;
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+            m_outputChanged = true;
+            scheduleLatencyProbe();
+        });
+    }
+    if (!m_probing)
+        startLatencyProbe();
+}
+
+void SettingsManager::scheduleLatencyProbe()
+{
+    if (m_latencyWanted && !m_probing)
+        m_probeDelay->start();
+}
+
+// One muted play: the clock runs from the call that starts the sound, and the player's position
+// starts to move once its first sample is played out; the time until then, less the position
+// reached, is how long the sound took to start. A busy thread makes a start slower, never faster,
+// so the figure is the least one seen on the same output: a sound started that much ahead of an
+// instant never sounds before it.
+void SettingsManager::startLatencyProbe()
+{
+    if (!m_player || m_player->source().isEmpty())
+        return;
+    if (playerLoading()
+        || (!m_probing && m_player->playbackState() == QMediaPlayer::PlayingState)) {
+        m_probeDelay->start();
+        return;
+    }
+    m_watchingStart = false;
+    if (!m_probing) {
+        m_probing = true;
+        m_probeRuns = 0;
+        m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
+        m_outputChanged = false;
+        m_audioOutput->setMuted(true);
+    }
+    m_probeClock.start();
+    restartPlayer();
+    m_probePoll->start();
+}
+
+void SettingsManager::checkLatencyProbe()
+{
+    const double elapsedMs = m_probeClock.nsecsElapsed() / 1e6;
+    const qint64 position = m_player->position();
+    if (m_watchingStart) {
+        if (position <= 0 && elapsedMs <= latencyProbeGiveUpMs)
+            return;
+        m_watchingStart = false;
+        m_probePoll->stop();
+        const int latency = int(std::floor(elapsedMs - double(position)));
+        if (position > 0 && latency > 0 && latency < m_outputLatency) {
+            m_outputLatency = latency;
+            emit outputLatencyChanged();
+        }
+        return;
+    }
+    if (position <= 0) {
+        if (elapsedMs > latencyProbeGiveUpMs) {
+            m_probeBest = 0;
+            m_probeRuns = latencyProbeRuns;
+            endLatencyProbe();
+        }
+        return;
+    }
+    const int latency = std::max(0, int(std::floor(elapsedMs - double(position))));
+    m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
+    m_player->stop();
+    if (++m_probeRuns < latencyProbeRuns) {
+        startLatencyProbe();
+        return;
+    }
+    endLatencyProbe();
+}
+
+// Ends a measurement, keeping its figure when it is complete; an interrupted one is taken up again
+// later.
+void SettingsManager::endLatencyProbe()
+{
+    m_probePoll->stop();
+    m_probing = false;
+    if (playerLoading()) {
+        if (m_waiting == Waiting::Nothing)
+            m_waiting = Waiting::Stop;
+        m_waitGuard->start();
+    } else {
         m_player->stop();
+    }
+    m_audioOutput->setMuted(false);
+    if (m_probeRuns < latencyProbeRuns) {
+        scheduleLatencyProbe();
+        return;
+    }
+    if (m_probeBest != m_outputLatency) {
+        m_outputLatency = m_probeBest;
+        emit outputLatencyChanged();
+    }
 }
 
 void SettingsManager::setSoundType(int type)
@@ -188,6 +406,7 @@ void SettingsManager::setSoundType(int type)
     m_soundType = type;
     writeValue(typeKey, type);
     updatePlayerSource();
+    scheduleLatencyProbe();
     emit soundTypeChanged();
 }
 
@@ -221,10 +440,59 @@ void SettingsManager::updatePlayerSource()
 
 // A source the player must not open (a named pipe, a device, a directory) leaves it without one,
 // silent like a missing file; the next play looks at the file again.
+//
+// A local file goes to the player as an open device rather than as a URL: the player then reads
+// it through the GUI thread, so its decoder finds the stream only after the call that loads it
+// has returned, never while that call still holds the new pipeline (see playerLoading()).
 void SettingsManager::setPlayerSource(const QUrl &source)
 {
     m_source = source;
-    m_player->setSource(isSafeToOpen(source) ? source : QUrl());
+    if (playerLoading()) {
+        m_sourceWaiting = true;
+        m_waitGuard->start();
+        return;
+    }
+    m_sourceWaiting = false;
+    std::unique_ptr<QFile> previous = std::move(m_sourceFile);
+    if (!source.isLocalFile()) {
+        m_player->setSource(source);
+        return;
+    }
+    if (!isSafeToOpen(source)) {
+        m_player->setSource(QUrl());
+        return;
+    }
+    m_sourceFile = openSoundFile(source.toLocalFile());
+    if (m_sourceFile)
+        m_player->setSourceDevice(m_sourceFile.get(), source);
+    else
+        m_player->setSource(source); // missing: the player reports it, and nothing sounds
+}
+
+// Qt 6.4's GStreamer player locks up the GUI thread when it is told to stop, seek or load while
+// its decoder, on a streaming thread, is connecting the audio output to a stream it has just
+// found: each side waits for a lock the other holds. That happens only while the player loads, so
+// nothing is asked of it then; the last request waits until loading has ended.
+bool SettingsManager::playerLoading() const
+{
+    return m_player && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+}
+
+void SettingsManager::runWaitingRequest()
+{
+    m_waitGuard->stop();
+    const Waiting waiting = std::exchange(m_waiting, Waiting::Nothing);
+    if (m_sourceWaiting && waiting != Waiting::Play) {
+        m_sourceWaiting = false;
+        m_player->setSource(QUrl());
+        setPlayerSource(m_source);
+    }
+    if (waiting == Waiting::Play) {
+        m_sourceWaiting = false;
+        playSound();
+    } else if (waiting == Waiting::Stop) {
+        m_player->stop();
+    }
 }
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value) const

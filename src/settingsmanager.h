@@ -2,18 +2,27 @@
 // file lives.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QAudioOutput;
+class QFile;
+class QMediaDevices;
 class QMediaPlayer;
+class QTimer;
 
 class SettingsManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(int soundType READ soundType NOTIFY soundTypeChanged)
+    // Milliseconds from playSound() to the sound's first sample leaving the player, as measured
+    // on this machine's output; 0 until measured, or when it cannot be.
+    Q_PROPERTY(int outputLatency READ outputLatency NOTIFY outputLatencyChanged)
 
 public:
     enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
@@ -53,17 +62,32 @@ public:
     Q_INVOKABLE void setSoundType(int type);
     Q_INVOKABLE int soundType() const;
 
+    int outputLatency() const;
+    // Measures outputLatency with a few muted plays of the current sound, and measures it again
+    // from then on whenever the sound or the audio outputs change; every later play that starts
+    // quicker lowers it. A sound played meanwhile cancels the measurement, which is taken up again
+    // once the player is idle.
+    Q_INVOKABLE void measureOutputLatency();
+
     // The player's current source; for inspection.
     QMediaPlayer *player() const { return m_player; }
 
 signals:
     void volumeChanged();
     void soundTypeChanged();
+    void outputLatencyChanged();
 
 private:
     void updatePlayerSource();
     void setPlayerSource(const QUrl &source);
     void writeValue(const QString &key, const QVariant &value) const;
+    void restartPlayer();
+    void scheduleLatencyProbe();
+    void startLatencyProbe();
+    void checkLatencyProbe();
+    void endLatencyProbe();
+    bool playerLoading() const;
+    void runWaitingRequest();
 
     int m_soundType = 0;
     int m_volume = 100;
@@ -72,4 +96,23 @@ private:
     QAudioOutput *m_audioOutput = nullptr;
     QString m_iniFilePath;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
+    std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads
+
+    // What was asked while the player was loading, done once it has loaded.
+    enum class Waiting { Nothing, Play, Stop };
+    Waiting m_waiting = Waiting::Nothing;
+    bool m_sourceWaiting = false;
+    QTimer *m_waitGuard = nullptr;
+
+    int m_outputLatency = 0;
+    bool m_latencyWanted = false;
+    bool m_probing = false;
+    bool m_outputChanged = false;
+    bool m_watchingStart = false;
+    int m_probeRuns = 0;
+    int m_probeBest = -1;
+    QElapsedTimer m_probeClock;
+    QTimer *m_probeDelay = nullptr;
+    QTimer *m_probePoll = nullptr;
+    QMediaDevices *m_devices = nullptr;
 };

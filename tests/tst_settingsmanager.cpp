@@ -2,6 +2,7 @@
 #include "settingsmanager.h"
 
 #include <QDir>
+#include <QAudioOutput>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QSettings>
@@ -39,6 +40,9 @@ private slots:
     void onlyRegularFilesAreOpened_data();
     void onlyRegularFilesAreOpened();
     void fileReplacedByPipeIsNotOpened();
+    void outputLatencyIsMeasuredSilently();
+    void soundDuringMeasurementIsHeard_data();
+    void soundDuringMeasurementIsHeard();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -47,6 +51,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Far above any real output's latency: a figure this large is a measuring fault.
+constexpr int latencyUpperBoundMs = 2000;
 
 const QUrl bellUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav"));
 const QUrl chimeUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"));
@@ -452,6 +459,70 @@ void TestSettingsManager::fileReplacedByPipeIsNotOpened()
     QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(path));
     QTRY_COMPARE_WITH_TIMEOUT(manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
+}
+
+void TestSettingsManager::outputLatencyIsMeasuredSilently()
+{
+    SettingsManager manager(iniPath(), nullptr);
+    QMediaPlayer *player = manager.player();
+    QCOMPARE(manager.outputLatency(), 0);
+    QSignalSpy changed(&manager, &SettingsManager::outputLatencyChanged);
+    manager.measureOutputLatency();
+    QVERIFY(player->audioOutput()->isMuted());
+    // Waiting in an event loop of its own: the measurement needs the thread free, as it is in the
+    // clock, where QTRY_ would sleep between its checks.
+    QVERIFY(changed.wait(20000));
+    // The test sink starts a sound after some milliseconds, never at once and never seconds late.
+    qInfo("output latency %d ms", manager.outputLatency());
+    QVERIFY(manager.outputLatency() > 0);
+    QVERIFY(manager.outputLatency() < latencyUpperBoundMs);
+    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(!player->audioOutput()->isMuted());
+    QCOMPARE(player->source(), bellUrl);
+
+    // Another sound is measured anew once chosen; the figure never grows on the same output.
+    const int first = manager.outputLatency();
+    QSignalSpy mutedChanges(player->audioOutput(), &QAudioOutput::mutedChanged);
+    manager.setSoundType(int(SettingsManager::SoundType::Ping));
+    while (mutedChanges.count() < 2 && mutedChanges.wait(20000)) { }
+    QCOMPARE(mutedChanges.count(), 2);
+    QVERIFY(!player->audioOutput()->isMuted());
+    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(manager.outputLatency() <= first);
+    QCOMPARE(player->source(), pingUrl);
+    QVERIFY(manager.outputLatency() > 0);
+}
+
+void TestSettingsManager::soundDuringMeasurementIsHeard_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("played") << false;
+    QTest::newRow("stopped, then played") << true;
+}
+
+// A sound asked for while the latency is being measured plays unmuted; the measurement waits until
+// that sound is over and then completes.
+void TestSettingsManager::soundDuringMeasurementIsHeard()
+{
+    QFETCH(bool, stopFirst);
+    SettingsManager manager(iniPath(), nullptr);
+    QMediaPlayer *player = manager.player();
+    manager.measureOutputLatency();
+    QVERIFY(player->audioOutput()->isMuted());
+    if (stopFirst) {
+        manager.stopSound();
+        QVERIFY(!player->audioOutput()->isMuted());
+        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    }
+    manager.playSound();
+    QVERIFY(!player->audioOutput()->isMuted());
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
+    QSignalSpy muted(player->audioOutput(), &QAudioOutput::mutedChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::StoppedState, 10000);
+    QCOMPARE(muted.count(), 0);
+    QCOMPARE(player->mediaStatus(), QMediaPlayer::EndOfMedia);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
+    QVERIFY(!player->audioOutput()->isMuted());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)

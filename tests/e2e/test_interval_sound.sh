@@ -2,8 +2,9 @@
 # An armed interval plays the alert sound at the qualifying minute, and nothing when audio is off.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# boundary_onset INI_AUDIO: starts the clock 4 s before 10:15:00 with interval 15 and prints the
-# sound's onset relative to the minute (empty when nothing sounds), checking the silence before.
+# run_to_quarter INI_AUDIO: starts the clock 8 s before 10:15:00 with interval 15 (time enough to
+# measure its output's latency and start the sound that much ahead) and prints the sound's onset
+# relative to the minute (empty when nothing sounds), checking the silence before it.
 run_to_quarter() {
   write_ini << INI
 [Sound]
@@ -15,16 +16,19 @@ audioActive=$1
 visualActive=false
 INI
   start_recording
-  set_clock "2026-12-18 10:14:56"
+  set_clock "2026-12-18 10:14:52"
   local boundary_real
-  boundary_real=$(echo "$(now) + 4" | bc)
+  boundary_real=$(echo "$(now) + 8" | bc)
   start_clock
-  sleep 6.5
+  sleep "$(echo "$boundary_real + 2.5 - $(now)" | bc)"
   stop_clock
   stop_recording
   local boundary
   boundary=$(rec_offset "$boundary_real")
-  is_silent 0.2 "$(echo "$boundary - 0.3" | bc)" || fail "sound before the minute (audio $1)"
+  # The recording is placed in real time by its end, to within a few hundredths of a second: a
+  # sound started ahead of the minute by its latency sounds within that of the minute, one started
+  # twice that ahead (or one not held back at all) shows.
+  is_silent 0.2 "$(echo "$boundary - 0.05" | bc)" || fail "sound before the minute (audio $1; onset $(onset_after 0.2), minute $boundary)"
   local onset
   onset=$(onset_after "$(echo "$boundary - 0.3" | bc)")
   [ -n "$onset" ] && echo "$onset - $boundary" | bc || true
@@ -32,7 +36,7 @@ INI
 
 delay=$(run_to_quarter true)
 [ -n "$delay" ] || fail "no bell recorded at 10:15:00"
-awk -v d="$delay" 'BEGIN { exit !(d > -0.2 && d < 1.0) }' || fail "the bell started ${delay}s after the minute"
+awk -v d="$delay" 'BEGIN { exit !(d >= -0.05 && d < 1.0) }' || fail "the bell started ${delay}s from the minute (before it, or not at all near it)"
 pass "the bell sounds at 10:15:00 (onset ${delay}s after the minute)"
 
 delay=$(run_to_quarter false)

@@ -224,6 +224,8 @@ TestCase {
         compare(main.openAlertWindow(), null);
         compare(player().playbackState, MediaPlayer.StoppedState);
         data.raise();
+        // A window would follow its sound in the next turn of the event loop.
+        wait(50);
         compare(alertWindow(), null, "no second alert window");
         compare(main.alertActive, true);
         if (data.sounds)
@@ -271,6 +273,11 @@ TestCase {
             main.displayAlertNow();
         else
             main.raiseAlert();
+        // The window follows its sound in the next turn of the event loop.
+        if (data.window)
+            tryVerify(() => alertWindow() !== null);
+        else
+            wait(50);
         const window = alertWindow();
         compare(window !== null, data.window);
         compare(main.alertActive, data.window);

@@ -1,6 +1,8 @@
 // The main window: time texts, dates, the alert rule and the buttons.
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
+import QtMultimedia
 import ovrin.lumetra
 
 TestCase {
@@ -214,6 +216,269 @@ TestCase {
         window.audioActive = false;
         alertsOver(10, 0, 58, 1000, 4);
         compare(window.alertActive, false);
+    }
+
+    // The sound service's media player, to see whether and when the alert sound is started.
+    function player(): var {
+        const found = findChild(SettingsManager, "");
+        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        return found;
+    }
+
+    function test_msUntilLeadSound_data() {
+        const at = (h, m, s, ms) => new Date(2026, 11, 18, h, m, s, ms);
+        return [{
+                "tag": "last tick before a qualifying minute",
+                "args": [at(10, 14, 59, 5), 15, 150, false],
+                "wait": 845
+            }, {
+                "tag": "latency not measured",
+                "args": [at(10, 14, 59, 5), 15, 0, false],
+                "wait": -1
+            }, {
+                "tag": "coming minute does not qualify",
+                "args": [at(10, 13, 59, 5), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "start more than a second away",
+                "args": [at(10, 14, 58, 5), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "late tick, start already past",
+                "args": [at(10, 14, 59, 900), 15, 150, false],
+                "wait": -1
+            }, {
+                "tag": "start exactly now",
+                "args": [at(10, 14, 59, 850), 15, 150, false],
+                "wait": 0
+            }, {
+                "tag": "full hour with interval 7",
+                "args": [at(10, 59, 59, 5), 7, 150, false],
+                "wait": 845
+            }, {
+                "tag": "full hour with interval 0",
+                "args": [at(10, 59, 59, 5), 0, 150, false],
+                "wait": 845
+            }, {
+                "tag": "half hour with interval 0",
+                "args": [at(10, 29, 59, 5), 0, 150, false],
+                "wait": -1
+            }, {
+                "tag": "lead longer than a second, planned a tick earlier",
+                "args": [at(10, 14, 58, 5), 15, 1200, false],
+                "wait": 795
+            }, {
+                "tag": "UTC clock",
+                "args": [new Date(Date.UTC(2026, 11, 18, 10, 44, 59, 5)), 15, 150, true],
+                "wait": 845
+            }];
+    }
+
+    function test_msUntilLeadSound(data) {
+        compare(window.msUntilLeadSound.apply(window, data.args), data.wait);
+    }
+
+    // Minute from the epoch of a local time on 2026-12-18.
+    function epochMinute(hours: int, minutes: int): real {
+        return Math.floor(new Date(2026, 11, 18, hours, minutes, 0).getTime() / 60000);
+    }
+
+    // The sound started ahead of the minute is the alert's sound: the tick on the minute raises
+    // the alert (its window at once) without starting the sound again, and only once.
+    function test_leadSoundThenOneAlert() {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 15;
+        window.visualActive = true;
+        const minute = epochMinute(10, 15);
+        window.tick(new Date(2026, 11, 18, 10, 14, 58, 5));
+        verify(!leadTimer().running, "planned only from the last tick before the start");
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        compare(leadTimer().minute, minute);
+        compare(leadTimer().interval, 845);
+        leadTimer().stop();
+        window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
+        compare(window.leadSoundMinute, minute);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        sourceChanges.target = player();
+        sourceChanges.clear();
+        window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        compare(window.lastAlertMinute, minute);
+        compare(window.alertActive, true, "the window opens on the minute");
+        wait(50);
+        compare(sourceChanges.count, 0, "the sound is not started a second time");
+        compare(player().playbackState, MediaPlayer.PlayingState);
+        compare(alertsOver(10, 15, 1, 1000, 10), []);
+        findChild(window, "alertwindow").exit();
+        tryCompare(window, "alertActive", false);
+    }
+
+    // A planned sound that no longer applies when its timer fires is not started; the tick on the
+    // minute then starts it, so the alert keeps its sound.
+    function test_declinedLeadSound_data() {
+        return [{
+                "tag": "clock set back meanwhile",
+                "at": new Date(2026, 11, 18, 10, 14, 40, 0),
+                "change": () => {}
+            }, {
+                "tag": "clock set forward past the minute",
+                "at": new Date(2026, 11, 18, 10, 16, 30, 0),
+                "change": () => {}
+            }, {
+                "tag": "alert window opened meanwhile",
+                "at": new Date(2026, 11, 18, 10, 14, 59, 850),
+                "change": () => testCase.window.alertActive = true
+            }];
+    }
+
+    function test_declinedLeadSound(data) {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 15;
+        const minute = epochMinute(10, 15);
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        data.change();
+        leadTimer().stop();
+        window.startLeadSound(data.at, minute);
+        compare(window.leadSoundMinute, -1);
+        compare(player().playbackState, MediaPlayer.StoppedState);
+        window.alertActive = false;
+        window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        compare(window.lastAlertMinute, minute);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        SettingsManager.stopSound();
+    }
+
+    // Disarming or switching the sound off before the minute drops the planned sound, and silences
+    // one already started ahead of a minute that has not begun.
+    function test_leadSoundCancelled_data() {
+        return [{
+                "tag": "disarmed",
+                "change": () => testCase.window.timerActive = false
+            }, {
+                "tag": "audio off",
+                "change": () => testCase.window.audioActive = false
+            }];
+    }
+
+    function test_leadSoundCancelled(data) {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 1;
+        // Planned, not yet started.
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        data.change();
+        verify(!leadTimer().running);
+        window.timerActive = true;
+        window.audioActive = true;
+        // Started ahead of a minute still to come on the real clock.
+        const coming = Math.floor(Date.now() / 60000) + 2;
+        window.startLeadSound(new Date(coming * 60000 - 150), coming);
+        compare(window.leadSoundMinute, coming);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        data.change();
+        tryCompare(player(), "playbackState", MediaPlayer.StoppedState);
+        compare(window.leadSoundMinute, -1);
+    }
+
+    // The time label's size is found as a label fitting its text by shrinking (Text.Fit) finds it.
+    function test_fittedPixelSize_data() {
+        const rows = [];
+        for (const text of ["10:14:56 AM", "1:05:09 PM", "12:00:00 PM", "23:59:59", "00:00:00"]) {
+            for (const width of [700, 430, 400, 380, 333, 250, 150, 60, 20])
+                rows.push({
+                        "tag": text + " in " + width,
+                        "text": text,
+                        "width": width
+                    });
+        }
+        return rows;
+    }
+
+    function test_fittedPixelSize(data) {
+        const label = createTemporaryObject(fitLabel, testCase, {
+                "text": data.text,
+                "width": data.width
+            });
+        const metrics = createTemporaryObject(boldMetrics, testCase, {
+                "font.family": label.font.family
+            });
+        compare(window.fittedPixelSize(metrics, data.text, data.width, 60, 10), label.fontInfo.pixelSize);
+    }
+
+    // The main window's time label shows that size at every window width.
+    function test_timeLabelFitsTheWindow() {
+        window.use24HourClock = false;
+        window.useUtcTime = false;
+        window.tick(new Date(2026, 11, 18, 10, 14, 56, 5));
+        compare(window.time, "10:14:56 AM");
+        const label = createTemporaryObject(fitLabel, testCase, {
+                "text": window.time
+            });
+        for (const width of [400, 600, 300, 400]) {
+            window.width = width;
+            // The window tells of its new width once the platform has resized it.
+            tryVerify(() => window.timeFitKey.endsWith("@" + (width - 20)), 5000, "fitted at width " + width);
+            label.width = width - 20;
+            compare(window.timePixelSize, label.fontInfo.pixelSize, "at width " + width);
+        }
+    }
+
+    // The date text is made once a day, and anew when the day or the zone changes.
+    function test_dateOncePerDay() {
+        window.useUtcTime = false;
+        window.tick(new Date(2026, 11, 18, 23, 59, 58, 5));
+        const first = window.date;
+        verify(first.indexOf("18") >= 0, first);
+        let changes = 0;
+        const counter = () => ++changes;
+        window.dateChanged.connect(counter);
+        window.tick(new Date(2026, 11, 18, 23, 59, 59, 5));
+        compare(changes, 0);
+        window.tick(new Date(2026, 11, 19, 0, 0, 0, 5));
+        compare(changes, 1);
+        verify(window.date.indexOf("19") >= 0, window.date);
+        // In Tokyo, just after midnight the UTC date is still the day before.
+        window.useUtcTime = true;
+        window.tick(new Date(2026, 11, 19, 0, 0, 1, 5));
+        compare(changes, 2);
+        compare(window.date, first);
+        window.dateChanged.disconnect(counter);
+    }
+
+    function leadTimer(): var {
+        return findChild(window, "leadSoundTimer");
+    }
+
+    Component {
+        id: fitLabel
+
+        Label {
+            font.pixelSize: 60
+            font.bold: true
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 10
+        }
+    }
+
+    Component {
+        id: boldMetrics
+
+        FontMetrics {
+            font.bold: true
+        }
+    }
+
+    SignalSpy {
+        id: sourceChanges
+
+        signalName: "sourceChanged"
     }
 
     name: "Main"
