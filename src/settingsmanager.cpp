@@ -454,6 +454,7 @@ void SettingsManager::setPlayerSource(const QUrl &source)
     }
     m_sourceWaiting = false;
     std::unique_ptr<QFile> previous = std::move(m_sourceFile);
+    markLoadStart();
     if (!source.isLocalFile()) {
         m_player->setSource(source);
         return;
@@ -473,9 +474,21 @@ void SettingsManager::setPlayerSource(const QUrl &source)
 // its decoder, on a streaming thread, is connecting the audio output to a stream it has just
 // found: each side waits for a lock the other holds. That happens only while the player loads, so
 // nothing is asked of it then; the last request waits until loading has ended.
+//
+// A packaged sound or an open file reaches the player only through the GUI thread's event queue,
+// so until the queue has moved on from the call that started loading, the decoder cannot have
+// found the stream yet: calls in that same turn (a reload followed by play()) are safe.
 bool SettingsManager::playerLoading() const
 {
-    return m_player && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+    return m_player && !m_loadJustStarted && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+}
+
+void SettingsManager::markLoadStart()
+{
+    // Posted before the player's own first read, so it runs ahead of it.
+    m_loadJustStarted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_loadJustStarted = false; }, Qt::QueuedConnection);
 }
 
 void SettingsManager::runWaitingRequest()

@@ -87,6 +87,7 @@ private:
     void checkLatencyProbe();
     void endLatencyProbe();
     bool playerLoading() const;
+    void markLoadStart();
     void runWaitingRequest();
 
     int m_soundType = 0;
@@ -102,6 +103,7 @@ private:
     enum class Waiting { Nothing, Play, Stop };
     Waiting m_waiting = Waiting::Nothing;
     bool m_sourceWaiting = false;
+    bool m_loadJustStarted = false;
     QTimer *m_waitGuard = nullptr;
 
     int m_outputLatency = 0;
