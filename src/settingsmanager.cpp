@@ -40,8 +40,6 @@ constexpr int latencyProbeRuns = 5;
 constexpr int latencyProbeGiveUpMs = 3000;
 // A measurement waits this long after a change, and for the player to fall idle.
 constexpr int latencyProbeDelayMs = 1000;
-// A request waits for the player to load at most this long.
-constexpr int loadingWaitMs = 3000;
 
 // Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
 // file is opened without blocking and checked once open, so a file replaced by a named pipe in the
@@ -102,20 +100,6 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
-    m_waitGuard = new QTimer(this);
-    m_waitGuard->setSingleShot(true);
-    m_waitGuard->setInterval(loadingWaitMs);
-    // Should loading never end, the request is carried out anyway after a while.
-    connect(m_waitGuard, &QTimer::timeout, this, &SettingsManager::runWaitingRequest);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::LoadingMedia || (m_waiting == Waiting::Nothing && !m_sourceWaiting))
-            return;
-        // Not from within the player's own notification.
-        QTimer::singleShot(0, this, [this] {
-            if (!playerLoading())
-                runWaitingRequest();
-        });
-    });
     updatePlayerSource();
 
     m_probeDelay = new QTimer(this);
@@ -135,10 +119,6 @@ SettingsManager::~SettingsManager()
     // playback failed for want of an audio server. Unloading the stream first takes the decoder
     // down while the player is whole.
     if (m_player) {
-        QElapsedTimer waited;
-        waited.start();
-        while (playerLoading() && waited.elapsed() < loadingWaitMs)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         m_player->stop();
         m_player->setSource(QUrl());
     }
@@ -237,11 +217,6 @@ void SettingsManager::playSound()
 {
     if (!m_player)
         return;
-    if (playerLoading()) {
-        m_waiting = Waiting::Play;
-        m_waitGuard->start();
-        return;
-    }
     if (m_probing)
         endLatencyProbe();
     m_probeClock.start();
@@ -271,15 +246,6 @@ void SettingsManager::stopSound()
 {
     if (!m_player)
         return;
-    if (m_waiting == Waiting::Play)
-        m_waiting = Waiting::Nothing;
-    if (playerLoading()) {
-        m_waiting = Waiting::Stop;
-        m_waitGuard->start();
-        if (m_probing)
-            endLatencyProbe();
-        return;
-    }
     if (m_probing)
         endLatencyProbe();
     if (m_watchingStart) {
@@ -323,8 +289,7 @@ void SettingsManager::startLatencyProbe()
 {
     if (!m_player || m_player->source().isEmpty())
         return;
-    if (playerLoading()
-        || (!m_probing && m_player->playbackState() == QMediaPlayer::PlayingState)) {
+    if (!m_probing && m_player->playbackState() == QMediaPlayer::PlayingState) {
         m_probeDelay->start();
         return;
     }
@@ -381,13 +346,7 @@ void SettingsManager::endLatencyProbe()
 {
     m_probePoll->stop();
     m_probing = false;
-    if (playerLoading()) {
-        if (m_waiting == Waiting::Nothing)
-            m_waiting = Waiting::Stop;
-        m_waitGuard->start();
-    } else {
-        m_player->stop();
-    }
+    m_player->stop();
     m_audioOutput->setMuted(false);
     if (m_probeRuns < latencyProbeRuns) {
         scheduleLatencyProbe();
@@ -443,18 +402,13 @@ void SettingsManager::updatePlayerSource()
 //
 // A local file goes to the player as an open device rather than as a URL: the player then reads
 // it through the GUI thread, so its decoder finds the stream only after the call that loads it
-// has returned, never while that call still holds the new pipeline (see playerLoading()).
+// has returned. Given a URL, Qt 6.4's GStreamer player reads the file on a streaming thread, and
+// when its decoder connects the audio output there while the loading call is still seeking the
+// new pipeline, each side waits for a lock the other holds: the GUI thread never returns.
 void SettingsManager::setPlayerSource(const QUrl &source)
 {
     m_source = source;
-    if (playerLoading()) {
-        m_sourceWaiting = true;
-        m_waitGuard->start();
-        return;
-    }
-    m_sourceWaiting = false;
     std::unique_ptr<QFile> previous = std::move(m_sourceFile);
-    markLoadStart();
     if (!source.isLocalFile()) {
         m_player->setSource(source);
         return;
@@ -468,44 +422,6 @@ void SettingsManager::setPlayerSource(const QUrl &source)
         m_player->setSourceDevice(m_sourceFile.get(), source);
     else
         m_player->setSource(source); // missing: the player reports it, and nothing sounds
-}
-
-// Qt 6.4's GStreamer player locks up the GUI thread when it is told to stop, seek or load while
-// its decoder, on a streaming thread, is connecting the audio output to a stream it has just
-// found: each side waits for a lock the other holds. That happens only while the player loads, so
-// nothing is asked of it then; the last request waits until loading has ended.
-//
-// A packaged sound or an open file reaches the player only through the GUI thread's event queue,
-// so until the queue has moved on from the call that started loading, the decoder cannot have
-// found the stream yet: calls in that same turn (a reload followed by play()) are safe.
-bool SettingsManager::playerLoading() const
-{
-    return m_player && !m_loadJustStarted && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
-}
-
-void SettingsManager::markLoadStart()
-{
-    // Posted before the player's own first read, so it runs ahead of it.
-    m_loadJustStarted = true;
-    QMetaObject::invokeMethod(
-        this, [this] { m_loadJustStarted = false; }, Qt::QueuedConnection);
-}
-
-void SettingsManager::runWaitingRequest()
-{
-    m_waitGuard->stop();
-    const Waiting waiting = std::exchange(m_waiting, Waiting::Nothing);
-    if (m_sourceWaiting && waiting != Waiting::Play) {
-        m_sourceWaiting = false;
-        m_player->setSource(QUrl());
-        setPlayerSource(m_source);
-    }
-    if (waiting == Waiting::Play) {
-        m_sourceWaiting = false;
-        playSound();
-    } else if (waiting == Waiting::Stop) {
-        m_player->stop();
-    }
 }
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value) const

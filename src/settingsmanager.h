@@ -86,9 +86,6 @@ private:
     void startLatencyProbe();
     void checkLatencyProbe();
     void endLatencyProbe();
-    bool playerLoading() const;
-    void markLoadStart();
-    void runWaitingRequest();
 
     int m_soundType = 0;
     int m_volume = 100;
@@ -98,13 +95,6 @@ private:
     QString m_iniFilePath;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads
-
-    // What was asked while the player was loading, done once it has loaded.
-    enum class Waiting { Nothing, Play, Stop };
-    Waiting m_waiting = Waiting::Nothing;
-    bool m_sourceWaiting = false;
-    bool m_loadJustStarted = false;
-    QTimer *m_waitGuard = nullptr;
 
     int m_outputLatency = 0;
     bool m_latencyWanted = false;
