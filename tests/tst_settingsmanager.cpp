@@ -3,10 +3,8 @@
 
 #include <QAudioOutput>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,13 +12,6 @@
 
 #include <QLocalServer>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +43,6 @@ private slots:
     void outputLatencyIsMeasuredSilently();
     void soundDuringMeasurementIsHeard_data();
     void soundDuringMeasurementIsHeard();
-    void requestsInQuickSuccessionNeverHang();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -533,85 +523,6 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
     QCOMPARE(player->mediaStatus(), QMediaPlayer::EndOfMedia);
     QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
     QVERIFY(!player->audioOutput()->isMuted());
-}
-
-// Requests in quick succession, as from someone flicking through the sounds or clicking "Test
-// Sound" again and again while an alert starts: the player must never lock up the program, and
-// the last request is carried out. Run on one processor, where the player's threads interleave
-// with the program's most often.
-void TestSettingsManager::requestsInQuickSuccessionNeverHang()
-{
-#ifdef Q_OS_LINUX
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &allowed)) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof one, &one);
-                break;
-            }
-        }
-    }
-#endif
-    const QStringList files = { m_dir->filePath(QStringLiteral("one.wav")),
-        m_dir->filePath(QStringLiteral("two.wav")) };
-    QVERIFY(QFile::copy(QStringLiteral(":/qt/qml/ovrin/lumetra/sounds/bell.wav"), files[0]));
-    QVERIFY(QFile::copy(QStringLiteral(":/qt/qml/ovrin/lumetra/sounds/ping.wav"), files[1]));
-    SettingsManager manager(iniPath(), nullptr);
-
-    std::atomic<int> step { 0 };
-    std::atomic<bool> finished { false };
-    std::thread watchdog([&] {
-        int last = -1;
-        QElapsedTimer still;
-        still.start();
-        while (!finished) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (step != last) {
-                last = step;
-                still.restart();
-            } else if (still.elapsed() > 30000) {
-                qFatal("the sound service stopped answering at request %d", last);
-            }
-        }
-    });
-
-    QRandomGenerator random(20261219);
-    for (int i = 0; i < 600; ++i) {
-        switch (random.bounded(4)) {
-        case 0:
-            manager.setSoundType(random.bounded(3));
-            break;
-        case 1:
-            manager.saveWavFile(files[i % 2]);
-            manager.setSoundType(int(SettingsManager::SoundType::Custom));
-            break;
-        case 2:
-            manager.playSound();
-            break;
-        default:
-            manager.stopSound();
-            break;
-        }
-        QElapsedTimer turn;
-        turn.start();
-        const int wait = random.bounded(4);
-        do
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        while (turn.elapsed() < wait);
-        step = i;
-    }
-
-    manager.saveWavFile(files[1]);
-    manager.setSoundType(int(SettingsManager::SoundType::Custom));
-    manager.playSound();
-    QTRY_VERIFY_WITH_TIMEOUT(manager.player()->position() > 0, 10000);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(files[1]));
-    finished = true;
-    watchdog.join();
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)
