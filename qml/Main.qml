@@ -29,6 +29,15 @@ ApplicationWindow {
     property int alertwindowHighX: 400
     property int alertwindowVertY: 300
     property var settingsWindow: null
+    // The margins of the window manager's frame around the main window, once it has framed the
+    // window (all 0 before, and where windows get no frame). The clock's other decorated windows
+    // get frames of the same style.
+    property var frameMargins: ({
+            "left": 0,
+            "top": 0,
+            "right": 0,
+            "bottom": 0
+        })
 
     // Minute (counted from the epoch) of the previous tick and of the last alert raised, so a
     // qualifying minute alerts on its first tick only and never twice.
@@ -231,15 +240,15 @@ ApplicationWindow {
         return component.createObject(root);
     }
 
-    // Where a window with this geometry opens: wholly on a screen.
-    function placeOnScreen(geometry: rect): rect {
-        const placed = Placement.place(geometry, Placement.screenAreas(Application.screens));
+    // Where a window with this geometry and a frame with these margins opens: wholly on a screen.
+    function placeOnScreen(geometry: rect, margins: var): rect {
+        const placed = Placement.place(geometry, Screens.availableAreas, margins); // qmllint disable unqualified
         return Qt.rect(placed.x, placed.y, placed.width, placed.height);
     }
 
-    // Brings the restored main window wholly onto a screen.
-    function placeMainWindow() {
-        const placed = placeOnScreen(Qt.rect(x, y, width, height));
+    // Brings the restored main window, with a frame of these margins, wholly onto a screen.
+    function placeMainWindow(margins: var) {
+        const placed = placeOnScreen(Qt.rect(x, y, width, height), margins);
         x = placed.x;
         y = placed.y;
         width = placed.width;
@@ -251,7 +260,7 @@ ApplicationWindow {
     function openAlertWindow(): var {
         if (alertActive)
             return null;
-        const placed = placeOnScreen(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY));
+        const placed = placeOnScreen(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins);
         alertwindowPosX = placed.x;
         alertwindowPosY = placed.y;
         alertwindowHighX = placed.width;
@@ -282,6 +291,17 @@ ApplicationWindow {
         leadSoundMinute = -1;
         SettingsManager.playSound(); // qmllint disable unqualified
         Qt.callLater(openAlertWindow);
+    }
+
+    // Takes the main window's frame margins once the window manager has framed the window, and
+    // brings the frame wholly onto the screen where it is not. Returns whether they are known.
+    function takeFrameMargins(): bool {
+        const margins = Screens.frameMargins(root); // qmllint disable unqualified
+        if (margins.left === 0 && margins.top === 0 && margins.right === 0 && margins.bottom === 0)
+            return false;
+        frameMargins = margins;
+        placeMainWindow(margins);
+        return true;
     }
 
     function openSettings() {
@@ -341,9 +361,26 @@ ApplicationWindow {
     }
     Component.onCompleted: {
         refreshStoredSettings();
-        placeMainWindow();
+        placeMainWindow(frameMargins);
         fitTime();
         onTimerTick();
+    }
+
+    // The window manager frames a window some time after it is shown, and says nothing to Qt
+    // about it: look for the frame for a while (windows without a frame never get one).
+    Timer {
+        id: frameProbe
+
+        property int probes: 0
+        property bool framed: false
+
+        interval: 100
+        repeat: true
+        running: root.visible && !frameProbe.framed && frameProbe.probes < 100
+        onTriggered: {
+            frameProbe.probes += 1;
+            frameProbe.framed = root.takeFrameMargins();
+        }
     }
 
     Settings {

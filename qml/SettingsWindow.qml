@@ -12,7 +12,7 @@ ApplicationWindow {
 
     property string selectedFile: ""
     // Where the window is: following the main window, wholly on a screen.
-    readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Placement.screenAreas(Application.screens)) // qmllint disable unqualified
+    readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
     property bool firstControlFocused: false
 
     signal windowClosing
@@ -389,7 +389,7 @@ ApplicationWindow {
         id: fileDialogWindow
 
         // Centred on the settings window, wholly on a screen.
-        readonly property var placed: Placement.place(Qt.rect(menuWindow.x + (menuWindow.width - 640) / 2, menuWindow.y + (menuWindow.height - 460) / 2, 640, 460), Placement.screenAreas(Application.screens))
+        readonly property var placed: Placement.place(Qt.rect(menuWindow.x + (menuWindow.width - 640) / 2, menuWindow.y + (menuWindow.height - 460) / 2, 640, 460), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
 
         objectName: "fileDialogWindow"
         x: placed.x

@@ -38,11 +38,24 @@ export function fit(rect, area) {
     };
 }
 
-// Where a window with this geometry opens, given the screens' available areas (the primary
-// screen's first): inside the area of the screen it overlaps most, else the primary screen's.
-// Without screens it stays as it is.
-export function place(rect, areas) {
-    const area = areaFor(rect, areas);
+// Where a window with this geometry (its content) opens, given the screens' available areas (the
+// primary screen's first) and the margins of the window manager's frame around the content
+// ({left, top, right, bottom}; none when left out): the frame inside the area of the screen it
+// overlaps most, else the primary screen's. Without screens it stays as it is.
+export function place(rect, areas, margins) {
+    const m = margins || {
+        "left": 0,
+        "top": 0,
+        "right": 0,
+        "bottom": 0
+    };
+    const frame = {
+        "x": rect.x - m.left,
+        "y": rect.y - m.top,
+        "width": rect.width + m.left + m.right,
+        "height": rect.height + m.top + m.bottom
+    };
+    const area = areaFor(frame, areas);
     if (area === null)
         return {
             "x": rect.x,
@@ -50,24 +63,11 @@ export function place(rect, areas) {
             "width": rect.width,
             "height": rect.height
         };
-    return fit(rect, area);
-}
-
-// The available area of each screen, from the screens' descriptions (as in Application.screens,
-// the primary screen's first). A description gives the screen's position and size but only the
-// size of the whole desktop's available area, so a screen's area is its geometry cut down to that
-// size (which, with a single screen, leaves out what panels and task bars take at its right and
-// bottom).
-export function screenAreas(screens) {
-    const areas = [];
-    for (let i = 0; i < screens.length; ++i) {
-        const screen = screens[i];
-        areas.push({
-            "x": screen.virtualX,
-            "y": screen.virtualY,
-            "width": Math.min(screen.width, screen.desktopAvailableWidth),
-            "height": Math.min(screen.height, screen.desktopAvailableHeight)
-        });
-    }
-    return areas;
+    const placed = fit(frame, area);
+    return {
+        "x": placed.x + m.left,
+        "y": placed.y + m.top,
+        "width": Math.max(0, placed.width - m.left - m.right),
+        "height": Math.max(0, placed.height - m.top - m.bottom)
+    };
 }

@@ -1,5 +1,6 @@
 // Start-up: identity, command line, the sound service and the main window.
 #include "quitsignals.h"
+#include "screens.h"
 #include "sessionend.h"
 #include "settingsmanager.h"
 #include "singleclock.h"
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
         &singleClock, &SingleClock::raiseRequested, &engine, [&engine]() { raiseWindows(engine); });
     engine.rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(&engine));
     writeSettingsAtSessionEnd(&app, &engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,

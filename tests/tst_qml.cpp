@@ -1,4 +1,5 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
+#include "screens.h"
 #include "settingsmanager.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("SettingsManager"), settings);
         engine->rootContext()->setContextProperty(QStringLiteral("Focus"), new Focus(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine));
     }
 };
 

@@ -247,14 +247,23 @@ set_clock "2026-12-18 10:39:58"
 start_clock
 read -r screen_w screen_h <<< "$(xwininfo -root | awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print w, h }')"
 win=$(wait_window "$TITLE" 6) || fail "no alert window at 10:40:00"
-expected="$((screen_w - 420)) $((screen_h - 280)) 420 280"
+# In the screen's corner with its frame (left, right, top, bottom) wholly on the screen.
+read -r _ frame_right _ frame_bottom <<< "$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+alert_at="$((screen_w - 420 - frame_right)) $((screen_h - 280 - frame_bottom)) 420 280"
+expected=$alert_at
 [ "$(geometry "$win")" = "$expected" ] || fail "the alert window stored off the screen opened at $(geometry "$win"), not $expected"
 main_win=$(main_window "$win") || fail "the main window is not among the window manager's clients"
-expected="0 200 400 360"
+read -r frame_left _ <<< "$(xprop -id "$main_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+expected="$frame_left 200 400 360"
+# (The main window moves once the window manager has framed it.)
+for _ in $(seq 50); do
+  [ "$(geometry "$main_win")" = "$expected" ] && break
+  sleep 0.1
+done
 [ "$(geometry "$main_win")" = "$expected" ] || fail "the main window stored off the screen opened at $(geometry "$main_win"), not $expected"
 screenshot alert-window-brought-back
 click_window "$win" 200 140
 wait_window_gone "$TITLE" 3 || fail "a click did not dismiss the alert window"
-wait_stored "$((screen_w - 420)) $((screen_h - 280)) 420 280"
+wait_stored "$alert_at"
 pass "windows stored off every screen open at its nearest edges, wholly on it"
 stop_clock

@@ -2,7 +2,7 @@
 # Every window opens wholly on the screen: the main window, an alert window and the settings
 # window, on screens of a small netbook, a laptop and a high-density laptop at 2x, and with the
 # stored places of a larger screen. Each screen is an X server (with a window manager) of its own;
-# the windows' client areas are read back from the X server.
+# the windows' client areas and frames are read back from the X server.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/../../scripts/servers.sh"
 trap 'e2e_cleanup; servers_stop' EXIT
@@ -13,15 +13,28 @@ geometry() {
                             /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
 }
 
-# on_screen ID W H: whether the window's client area lies wholly on a W x H screen.
+# frame ID: "x y width height" of the window with the window manager's frame around it (from
+# _NET_FRAME_EXTENTS: left, right, top, bottom), in device pixels; the client area where the
+# window has no frame.
+frame() {
+  local x y w h extents left=0 right=0 top=0 bottom=0
+  read -r x y w h <<< "$(geometry "$1")"
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS)
+  if [[ $extents == *=* ]]; then
+    IFS=', ' read -r left right top bottom <<< "${extents#*= }"
+  fi
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# on_screen ID W H: whether the window with its frame lies wholly on a W x H screen.
 on_screen() {
   local x y w h
-  read -r x y w h <<< "$(geometry "$1")"
+  read -r x y w h <<< "$(frame "$1")"
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$((x + w))" -le "$2" ] && [ "$((y + h))" -le "$3" ]
 }
 
-# check WHAT ID "X Y W H" W H: the window's client area is there, wholly on the W x H screen.
-# (The window manager's decorations lie around it: they are shown, not checked.)
+# check WHAT ID "X Y W H" W H: the window's client area is there, and the window with its frame
+# lies wholly on the W x H screen.
 check() {
   local got
   for _ in $(seq 50); do
@@ -30,18 +43,19 @@ check() {
     sleep 0.1
   done
   [ "$got" = "$3" ] || fail "$label: the $1 opened at $got, not $3"
-  on_screen "$2" "$4" "$5" || fail "$label: the $1 at $got reaches past the screen"
-  echo "  $1 at $got, decorations (left, right, top, bottom): $(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  xprop -id "$2" _NET_FRAME_EXTENTS | grep -q = || fail "$label: the $1 has no frame"
+  on_screen "$2" "$4" "$5" || fail "$label: the $1 at $got, framed $(frame "$2"), reaches past the screen"
+  echo "  $1 at $got, framed $(frame "$2") (frame left, right, top, bottom: $(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //'))"
 }
 
 # size|scale|stored settings (';'-separated)|main window|alert window|settings window, each
 # expected as "x y width height" in device pixels; - where a window is not checked.
 cases=(
-  "1024x600|1|[MainWindow]|600 240 400 360|200 200 400 300|624 240 400 360"
-  "1366x768|1|[MainWindow];mainWindowX=900;mainWindowY=400;[AlertWindow];alertwindowPosX=1200;alertwindowPosY=600|900 400 400 360|966 468 400 300|966 408 400 360"
-  "2560x1600|2|[MainWindow];[AlertWindow];alertwindowPosX=1100;alertwindowPosY=700|1200 800 800 720|1760 1000 800 600|1500 880 800 720"
-  "1366x768|1|[MainWindow];mainWindowX=2500;mainWindowY=300;[AlertWindow];alertwindowPosX=-2000;alertwindowPosY=900|966 300 400 360|0 468 400 300|966 408 400 360"
-  "320x240|1|[MainWindow]|-|0 0 320 240|-"
+  "1024x600|1|[MainWindow]|600 235 400 360|200 200 400 300|623 235 400 360"
+  "1366x768|1|[MainWindow];mainWindowX=900;mainWindowY=400;[AlertWindow];alertwindowPosX=1200;alertwindowPosY=600|900 400 400 360|965 463 400 300|965 403 400 360"
+  "2560x1600|2|[MainWindow];[AlertWindow];alertwindowPosX=1100;alertwindowPosY=700|1200 800 800 720|1758 994 800 600|1500 874 800 720"
+  "1366x768|1|[MainWindow];mainWindowX=2500;mainWindowY=300;[AlertWindow];alertwindowPosX=-2000;alertwindowPosY=900|965 300 400 360|1 463 400 300|965 403 400 360"
+  "320x240|1|[MainWindow]|-|1 20 318 215|-"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r size scale stored main_expected alert_expected settings_expected <<< "$entry"

@@ -8,6 +8,13 @@ TestCase {
 
     // Screens: a primary 1920x1080 at the origin and a laptop's 1366x768 to its right.
     readonly property var sideBySide: [Qt.rect(0, 0, 1920, 1080), Qt.rect(1920, 0, 1366, 768)]
+    // The frame openbox draws around a window: a title bar, a border and a handle at the bottom.
+    readonly property var openbox: ({
+            "left": 1,
+            "top": 20,
+            "right": 1,
+            "bottom": 5
+        })
 
     function asRect(r: var): rect {
         return Qt.rect(r.x, r.y, r.width, r.height);
@@ -110,6 +117,71 @@ TestCase {
                 "areas": [Qt.rect(1280, 0, 1920, 1080), Qt.rect(0, 56, 1280, 1024)],
                 "placed": Qt.rect(1280, 0, 401, 301)
             }, {
+                "tag": "frame fits: kept",
+                "stored": Qt.rect(200, 200, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(200, 200, 400, 300)
+            }, {
+                "tag": "frame fits exactly at the top left: kept",
+                "stored": Qt.rect(1, 20, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(1, 20, 400, 300)
+            }, {
+                "tag": "content at the top left: title bar and border brought on",
+                "stored": Qt.rect(0, 0, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(1, 20, 400, 300)
+            }, {
+                "tag": "content at the bottom right: border brought on",
+                "stored": Qt.rect(1520, 780, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(1519, 775, 400, 300)
+            }, {
+                "tag": "frame past the second screen's right edge, content on it",
+                "stored": Qt.rect(2886, 100, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(2885, 100, 400, 300)
+            }, {
+                "tag": "frame mostly on the second screen: into the second",
+                "stored": Qt.rect(1900, 100, 400, 300),
+                "areas": sideBySide,
+                "margins": openbox,
+                "placed": Qt.rect(1921, 100, 400, 300)
+            }, {
+                "tag": "alert on a 320x240 screen with its frame: content shrunk to leave room",
+                "stored": Qt.rect(200, 200, 400, 300),
+                "areas": [Qt.rect(0, 0, 320, 240)],
+                "margins": openbox,
+                "placed": Qt.rect(1, 20, 318, 215)
+            }, {
+                "tag": "settings window at main + 150 on 1366x768 with its frame",
+                "stored": Qt.rect(750, 550, 400, 360),
+                "areas": [Qt.rect(0, 0, 1366, 768)],
+                "margins": openbox,
+                "placed": Qt.rect(750, 403, 400, 360)
+            }, {
+                "tag": "uneven margins, frame larger than the area in width",
+                "stored": Qt.rect(-50, 100, 1300, 200),
+                "areas": [Qt.rect(0, 0, 1280, 800)],
+                "margins": {
+                    "left": 8,
+                    "top": 30,
+                    "right": 4,
+                    "bottom": 2
+                },
+                "placed": Qt.rect(8, 100, 1268, 200)
+            }, {
+                "tag": "no screens known, with a frame: kept",
+                "stored": Qt.rect(5000, 5000, 400, 300),
+                "areas": [],
+                "margins": openbox,
+                "placed": Qt.rect(5000, 5000, 400, 300)
+            }, {
                 "tag": "no screens known: kept",
                 "stored": Qt.rect(5000, 5000, 400, 300),
                 "areas": [],
@@ -118,11 +190,18 @@ TestCase {
     }
 
     function test_place(data) {
-        const placed = asRect(Placement.place(data.stored, data.areas));
+        const placed = asRect(Placement.place(data.stored, data.areas, data.margins));
         compare(placed, data.placed);
-        // Wholly inside one of the areas, whenever there is one.
+        // The frame wholly inside one of the areas, whenever there is one.
+        const m = data.margins || {
+            "left": 0,
+            "top": 0,
+            "right": 0,
+            "bottom": 0
+        };
+        const frame = Qt.rect(placed.x - m.left, placed.y - m.top, placed.width + m.left + m.right, placed.height + m.top + m.bottom);
         if (data.areas.length > 0)
-            verify(data.areas.some(area => Placement.overlap(placed, area) === placed.width * placed.height), "wholly on a screen");
+            verify(data.areas.some(area => Placement.overlap(frame, area) === frame.width * frame.height), "wholly on a screen");
     }
 
     function test_overlap_data() {
@@ -160,25 +239,25 @@ TestCase {
         compare(Placement.areaFor(Qt.rect(0, 0, 10, 10), []), null);
     }
 
-    function test_screen_areas() {
-        const screens = [{
-                "virtualX": 0,
-                "virtualY": 0,
-                "width": 1920,
-                "height": 1080,
-                "desktopAvailableWidth": 1920,
-                "desktopAvailableHeight": 1040
-            }, {
-                "virtualX": -1280,
-                "virtualY": 100,
-                "width": 1280,
-                "height": 1024,
-                "desktopAvailableWidth": 3200,
-                "desktopAvailableHeight": 1124
-            }];
-        const areas = Placement.screenAreas(screens).map(asRect);
-        compare(areas, [Qt.rect(0, 0, 1920, 1040), Qt.rect(-1280, 100, 1280, 1024)]);
-        compare(Placement.screenAreas([]), []);
+    // The screens' available areas from the program: one per screen, in the order of
+    // Application.screens, each inside its screen; and no frame around a window the window
+    // manager has not framed (here none is).
+    function test_screens() {
+        const areas = Screens.availableAreas; // qmllint disable unqualified
+        compare(areas.length, Application.screens.length);
+        for (let i = 0; i < areas.length; ++i) {
+            const screen = Application.screens[i];
+            const geometry = Qt.rect(screen.virtualX, screen.virtualY, screen.width, screen.height);
+            const area = asRect(areas[i]);
+            verify(area.width > 0 && area.height > 0, "screen " + i + " has an area");
+            compare(Placement.overlap(area, geometry), area.width * area.height, "screen " + i + "'s area lies on it");
+        }
+        compare(Screens.frameMargins(null), {
+                "left": 0,
+                "top": 0,
+                "right": 0,
+                "bottom": 0
+            });
     }
 
     name: "Placement"
