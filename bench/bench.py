@@ -29,6 +29,9 @@ import tempfile
 import threading
 import time
 
+from Xlib import X, display
+from Xlib.ext import xtest
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PY = "/usr/bin/python3"
@@ -166,14 +169,26 @@ class Session:
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
         self.env = dict(base_env, DISPLAY=self.display)
+        self.input = None
         self.openbox = PROCS.start(["openbox", "--sm-disable"], env=self.env,
                                    stdout=open(os.path.join(self.dir, "openbox.log"), "w"), stderr=subprocess.STDOUT)
         time.sleep(0.5)
         self.watch = Watch(self.display, self.env, open(os.path.join(self.dir, "xwatch.log"), "w"), images)
 
     def click(self, window, x, y):
-        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"],
+        """Moves the pointer to (x, y) in the window and clicks there; gives the real time at which
+        the X server had taken the button's release (a button acts on its release). xdotool takes
+        about 150 ms to move and click and exit, so its exit says little about when it clicked:
+        the press and release go through XTest on this process's own connection instead."""
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y)],
                        env=self.env, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.input is None:
+            self.input = display.Display(self.display)
+        xtest.fake_input(self.input, X.ButtonPress, 1)
+        self.input.sync()
+        xtest.fake_input(self.input, X.ButtonRelease, 1)
+        self.input.sync()
+        return time.time()
 
 
 class Pulse:
@@ -437,8 +452,7 @@ def clicked_alerts(result, clock, session, start_mark, count, pulse):
     clicks = []
     for k in range(1, count + 1):
         mark = watch.mark()
-        session.click(win, 200, 300)
-        clicks.append(time.time())
+        clicks.append(session.click(win, 200, 300))
         mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, 3.0, mark)
         if mapped:
             watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
