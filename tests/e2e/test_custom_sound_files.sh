@@ -40,6 +40,19 @@ display_alert() {
   ALERT_WIN=$(wait_window "$ALERT_TITLE" 10) || fail "\"Display Alert\" opened no alert window"
 }
 
+# sounded_alert WINDOW: "Display Alert" with the sink recorded; ONSET is how many seconds after
+# the click the sound started, empty when nothing played.
+sounded_alert() {
+  local clicked
+  start_recording
+  clicked=$(now)
+  display_alert "$1"
+  sleep 1.5
+  stop_recording
+  ONSET=$(onset_after "$(rec_offset "$clicked")")
+  [ -z "$ONSET" ] || ONSET=$(echo "$ONSET - $(rec_offset "$clicked")" | bc)
+}
+
 # --- Not regular files: opened never, the clock runs on. ------------------------------------
 mkfifo "$sounds/pipe.wav"
 mkdir "$sounds/folder.wav"
@@ -64,12 +77,8 @@ custom_sound "$sounds/mine.wav"
 set_clock "2026-12-18 11:00:05"
 start_clock
 main=$(wait_window_pid "$APP_PID" 5)
-start_recording
-clicked=$(now)
-display_alert "$main"
-sleep 1.5
-stop_recording
-[ -n "$(onset_after "$(rec_offset "$clicked")")" ] || fail "the chosen file did not play"
+sounded_alert "$main"
+[ -n "$ONSET" ] || fail "the chosen file did not play"
 dismiss
 rm "$sounds/mine.wav"
 mkfifo "$sounds/mine.wav"
@@ -95,15 +104,10 @@ for entry in "plain, with # and spaces|bell #2.wav|PATH" "plain, with %|pct%41.w
   set_clock "2026-12-18 12:00:05"
   start_clock
   main=$(wait_window_pid "$APP_PID" 5)
-  start_recording
-  clicked=$(now)
-  display_alert "$main"
-  sleep 1.5
-  stop_recording
-  onset=$(onset_after "$(rec_offset "$clicked")")
-  [ -n "$onset" ] || fail "$name ($wav): nothing played"
+  sounded_alert "$main"
+  [ -n "$ONSET" ] || fail "$name ($wav): nothing played"
   dismiss
   end_clock "$name"
-  pass "$name ($wav) plays (onset $(echo "$onset - $(rec_offset "$clicked")" | bc)s after the click)"
+  pass "$name ($wav) plays (onset ${ONSET}s after the click)"
 done
 ! grep -Eq "TypeError|Error:" "$E2E_DIR/app.log" || fail "errors while running: $(cat "$E2E_DIR/app.log")"
