@@ -61,6 +61,9 @@ ApplicationWindow {
     // What the time label's size was fitted for, and the size its text fits the window at.
     property string timeFitKey: ""
     property int timePixelSize: 60
+    // How much later than aimed for (just after the whole second) a tick may come before the tick
+    // timer is lined up with the second again.
+    readonly property int tickLateness: 5
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -159,6 +162,14 @@ ApplicationWindow {
     // early reads the old second and re-arms for a few milliseconds later.
     function msUntilNextTick(instant: date): int {
         return 1000 - instant.getMilliseconds() + 5;
+    }
+
+    // The interval the tick timer runs at after a tick at this instant: a whole second while the
+    // ticks come just after the whole second (no more than `tickLateness` ms later than aimed
+    // for), else the time until just after the next one.
+    function tickInterval(instant: date): int {
+        const wait = msUntilNextTick(instant);
+        return wait <= 1000 && wait > 1000 - tickLateness ? 1000 : wait;
     }
 
     // Milliseconds from this instant until the sound of the coming minute is to start, `lead`
@@ -321,12 +332,18 @@ ApplicationWindow {
         alertwindowPosX -= 1;
     }
 
-    // The timer is armed again before the tick's work, so a failure in that work cannot stop
-    // the clock; the interval then lines the next tick up with the next second.
+    // The timer repeats by itself, so a failure in a tick's work cannot stop the clock. While the
+    // ticks come in time it runs on untouched; a tick that comes early or late re-arms it to line
+    // the next tick up with the next second, and the tick after that sets it back to a second.
     function onTimerTick() {
-        timer1.restart();
+        if (!timer1.running)
+            timer1.start();
         const now = currentTime();
-        timer1.interval = msUntilNextTick(now);
+        const interval = tickInterval(now);
+        if (interval !== 1000 || timer1.interval !== 1000) {
+            timer1.interval = interval;
+            timer1.restart();
+        }
         tick(now);
     }
 
@@ -586,6 +603,7 @@ ApplicationWindow {
             id: timer1
 
             interval: 1000
+            repeat: true
             onTriggered: root.onTimerTick()
         }
     }
