@@ -50,45 +50,33 @@ ApplicationWindow {
     // qmllint enable unqualified
     // Minute (from the epoch) whose alert sound was started ahead of it, or -1.
     property real leadSoundMinute: -1
-    // The calendar day (and zone) whose date `date` shows, so the date is formatted once a day.
-    property string dateDay: ""
+    // The instants (ms from the epoch) where the day that `date` shows begins and ends, and whether
+    // that day is the UTC one, so the date is formatted once a day.
+    property real dateFrom: 0
+    property real dateUntil: 0
+    property bool dateInUtc: false
     // The time with every digit made a 0 when the digits are equally wide: a text as wide as the
     // time, which changes only when the time's width can.
     readonly property string timeWidthText: widthText(time, timeFullMetrics.tabularDigits)
     // What the time label's size was fitted for, and the size its text fits the window at.
     property string timeFitKey: ""
     property int timePixelSize: 60
+    // How much later than aimed for (just after the whole second) a tick may come before the tick
+    // timer is lined up with the second again.
+    readonly property int tickLateness: 5
 
     // The one place that reads the wall clock.
     function currentTime(): date {
         return new Date();
     }
 
-    function twoDigits(value: int): string {
-        return value < 10 ? "0" + value : "" + value;
-    }
-
-    // Hours, minutes and seconds of an instant on the displayed clock.
-    function clockFields(instant: date, utc: bool): var {
-        if (utc)
-            return {
-                "hours": instant.getUTCHours(),
-                "minutes": instant.getUTCMinutes(),
-                "seconds": instant.getUTCSeconds()
-            };
-        return {
-            "hours": instant.getHours(),
-            "minutes": instant.getMinutes(),
-            "seconds": instant.getSeconds()
-        };
-    }
-
+    // Minutes and seconds are padded to two digits, and so are the hours of the 24-hour clock.
     function formatTime(hours: int, minutes: int, seconds: int, use24Hour: bool): string {
+        const rest = (minutes < 10 ? ":0" : ":") + minutes + (seconds < 10 ? ":0" : ":") + seconds;
         if (use24Hour)
-            return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
-        const suffix = hours >= 12 ? " PM" : " AM";
+            return (hours < 10 ? "0" : "") + hours + rest;
         const hour = hours % 12 === 0 ? 12 : hours % 12;
-        return hour + ":" + twoDigits(minutes) + ":" + twoDigits(seconds) + suffix;
+        return hour + rest + (hours >= 12 ? " PM" : " AM");
     }
 
     // The long date in the default locale; in UTC mode the UTC calendar date, rendered as local
@@ -98,11 +86,18 @@ ApplicationWindow {
         return shown.toLocaleDateString(Qt.locale(), Locale.LongFormat);
     }
 
-    // The calendar day of an instant on the displayed clock, with the zone it is taken in.
-    function dayKey(instant: date, utc: bool): string {
-        if (utc)
-            return "UTC " + instant.getUTCFullYear() + "-" + instant.getUTCMonth() + "-" + instant.getUTCDate();
-        return instant.getFullYear() + "-" + instant.getMonth() + "-" + instant.getDate();
+    // Shows the date of the day an instant falls on, on the displayed clock, and notes where that
+    // day begins and ends.
+    function showDate(instant: date, utc: bool) {
+        date = formatDate(instant, utc);
+        if (utc) {
+            dateFrom = Date.UTC(instant.getUTCFullYear(), instant.getUTCMonth(), instant.getUTCDate());
+            dateUntil = Date.UTC(instant.getUTCFullYear(), instant.getUTCMonth(), instant.getUTCDate() + 1);
+        } else {
+            dateFrom = new Date(instant.getFullYear(), instant.getMonth(), instant.getDate()).getTime();
+            dateUntil = new Date(instant.getFullYear(), instant.getMonth(), instant.getDate() + 1).getTime();
+        }
+        dateInUtc = utc;
     }
 
     // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
@@ -144,7 +139,7 @@ ApplicationWindow {
     // measures only when the width the text needs or the room for it can have changed.
     function fitTime() {
         const room = width - 20;
-        const key = widthText(time, timeFullMetrics.tabularDigits) + "@" + room;
+        const key = timeWidthText + "@" + room;
         if (key === timeFitKey)
             return;
         timeFitKey = key;
@@ -167,6 +162,14 @@ ApplicationWindow {
     // early reads the old second and re-arms for a few milliseconds later.
     function msUntilNextTick(instant: date): int {
         return 1000 - instant.getMilliseconds() + 5;
+    }
+
+    // The interval the tick timer runs at after a tick at this instant: a whole second while the
+    // ticks come just after the whole second (no more than `tickLateness` ms later than aimed
+    // for), else the time until just after the next one.
+    function tickInterval(instant: date): int {
+        const wait = msUntilNextTick(instant);
+        return wait <= 1000 && wait > 1000 - tickLateness ? 1000 : wait;
     }
 
     // Milliseconds from this instant until the sound of the coming minute is to start, `lead`
@@ -214,16 +217,17 @@ ApplicationWindow {
         leadSoundMinute = -1;
     }
 
+    // Hours, minutes and seconds are those of the displayed clock: UTC or local.
     function tick(instant: date) {
-        const fields = clockFields(instant, useUtcTime);
-        time = formatTime(fields.hours, fields.minutes, fields.seconds, use24HourClock);
-        const day = dayKey(instant, useUtcTime);
-        if (day !== dateDay) {
-            date = formatDate(instant, useUtcTime);
-            dateDay = day;
-        }
-        const minute = Math.floor(instant.getTime() / 60000);
-        const due = alertDue(fields.minutes, fields.seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
+        const utc = useUtcTime;
+        const minutes = utc ? instant.getUTCMinutes() : instant.getMinutes();
+        const seconds = utc ? instant.getUTCSeconds() : instant.getSeconds();
+        time = formatTime(utc ? instant.getUTCHours() : instant.getHours(), minutes, seconds, use24HourClock);
+        const now = instant.getTime();
+        if (now < dateFrom || now >= dateUntil || utc !== dateInUtc)
+            showDate(instant, utc);
+        const minute = Math.floor(now / 60000);
+        const due = alertDue(minutes, seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
         previousTickMinute = minute;
         if (due) {
             lastAlertMinute = minute;
@@ -328,12 +332,18 @@ ApplicationWindow {
         alertwindowPosX -= 1;
     }
 
-    // The timer is armed again before the tick's work, so a failure in that work cannot stop
-    // the clock; the interval then lines the next tick up with the next second.
+    // The timer repeats by itself, so a failure in a tick's work cannot stop the clock. While the
+    // ticks come in time it runs on untouched; a tick that comes early or late re-arms it to line
+    // the next tick up with the next second, and the tick after that sets it back to a second.
     function onTimerTick() {
-        timer1.restart();
+        if (!timer1.running)
+            timer1.start();
         const now = currentTime();
-        timer1.interval = msUntilNextTick(now);
+        const interval = tickInterval(now);
+        if (interval !== 1000 || timer1.interval !== 1000) {
+            timer1.interval = interval;
+            timer1.restart();
+        }
         tick(now);
     }
 
@@ -345,7 +355,7 @@ ApplicationWindow {
     minimumHeight: layout.implicitHeight + layout.anchors.topMargin
     title: "Tavrel"
     visible: true
-    onTimeChanged: fitTime()
+    onTimeWidthTextChanged: fitTime()
     onWidthChanged: fitTime()
     onTimerActiveChanged: {
         if (!timerActive)
@@ -593,6 +603,7 @@ ApplicationWindow {
             id: timer1
 
             interval: 1000
+            repeat: true
             onTriggered: root.onTimerTick()
         }
     }

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QLocale>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -20,24 +21,32 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <future>
 #include <memory>
 
 namespace {
 
-// The application icon in the sizes desktops show, made from the packaged image. A window system
-// keeps a copy of every size of the icon with each window (on X11, _NET_WM_ICON), so the
-// 1024-pixel image alone would add 4 MB to every window the clock opens, each alert included.
-QIcon windowIcon(const QString &path)
+// The application icon's images in the sizes desktops show, made from the packaged image. A
+// window system keeps a copy of every size of the icon with each window (on X11, _NET_WM_ICON), so
+// the 1024-pixel image alone would add 4 MB to every window the clock opens, each alert included.
+// Works on images only, so it can run beside the GUI thread.
+QList<QImage> windowIconImages(const QString &path)
 {
     const QImage image(path);
     if (image.isNull())
         return {};
-    QIcon icon;
     const QImage largest = image.scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    icon.addPixmap(QPixmap::fromImage(largest));
+    QList<QImage> images { largest };
     for (const int size : { 128, 64, 48, 32, 24, 16 })
-        icon.addPixmap(QPixmap::fromImage(
-            largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        images.append(largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return images;
+}
+
+QIcon iconOf(const QList<QImage> &images)
+{
+    QIcon icon;
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
@@ -91,7 +100,6 @@ int main(int argc, char *argv[])
     chooseRenderer();
     QGuiApplication app(argc, argv);
     quitOnTerminationSignals(&app);
-    QGuiApplication::setWindowIcon(windowIcon(QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrel"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("tavrel.invalid"));
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
@@ -112,6 +120,10 @@ int main(int argc, char *argv[])
         QLocale::setDefault(locale);
     }
 
+    // Decoding and scaling the icon takes about as long as the sound service takes to start: it
+    // goes on beside it, and the icon is in place before the main window is created.
+    std::future<QList<QImage>> iconImages = std::async(
+        std::launch::async, windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"));
     const QString iniFilePath = SettingsManager::defaultIniFilePath();
     SingleClock singleClock(iniFilePath);
     if (!singleClock.claim())
@@ -127,6 +139,7 @@ int main(int argc, char *argv[])
     engine.rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
     engine.rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(&engine));
+    QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, &engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,

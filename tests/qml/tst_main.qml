@@ -60,6 +60,20 @@ TestCase {
         compare(window.formatTime(data.hours, data.minutes, data.seconds, true), data.h24);
     }
 
+    // The tick timer runs at a whole second while the ticks come 5 to 9 ms after the second, and
+    // is lined up with the next second (5 ms after it) by a tick that comes earlier or later.
+    function test_tickInterval_data() {
+        return [[0, 1005], [4, 1001], [5, 1000], [9, 1000], [10, 995], [500, 505], [998, 7]].map(row => ({
+                        "tag": row[0] + " ms after the second",
+                        "ms": row[0],
+                        "interval": row[1]
+                    }));
+    }
+
+    function test_tickInterval(data) {
+        compare(window.tickInterval(new Date(2026, 11, 18, 10, 14, 56, data.ms)), data.interval);
+    }
+
     function test_tickShowsLocalOrUtc() {
         // 00:30:05 in Tokyo (UTC+9) is 15:30:05 of the previous day in UTC.
         const instant = new Date(2026, 11, 18, 0, 30, 5);
