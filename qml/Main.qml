@@ -180,11 +180,11 @@ ApplicationWindow {
         if (lead <= 0)
             return -1;
         const boundary = (Math.floor(instant.getTime() / 60000) + 1) * 60000;
-        const coming = new Date(boundary);
-        if (!isQualifyingMinute(utc ? coming.getUTCMinutes() : coming.getMinutes(), interval))
-            return -1;
         const wait = boundary - lead - instant.getTime();
-        return wait >= 0 && wait < 1000 ? wait : -1;
+        if (wait < 0 || wait >= 1000)
+            return -1;
+        const coming = new Date(boundary);
+        return isQualifyingMinute(utc ? coming.getUTCMinutes() : coming.getMinutes(), interval) ? wait : -1;
     }
 
     // Plans the coming minute's sound ahead of it, when an alert with sound is due then.
