@@ -177,13 +177,15 @@ class Session:
 
     def click(self, window, x, y):
         """Moves the pointer to (x, y) in the window and clicks there; gives the real time at which
-        the X server had taken the button's release (a button acts on its release). xdotool takes
-        about 150 ms to move and click and exit, so its exit says little about when it clicked:
-        the press and release go through XTest on this process's own connection instead."""
-        subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y)],
-                       env=self.env, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        the X server had taken the button's release (a button acts on its release). The events go
+        through XTest on this process's own connection: xdotool exits some 150 ms after it has
+        clicked, so its exit says little about when the click was."""
         if self.input is None:
             self.input = display.Display(self.display)
+        root = self.input.screen().root
+        at = root.translate_coords(self.input.create_resource_object("window", window), x, y)
+        xtest.fake_input(self.input, X.MotionNotify, x=at.x, y=at.y)
+        self.input.sync()
         xtest.fake_input(self.input, X.ButtonPress, 1)
         self.input.sync()
         xtest.fake_input(self.input, X.ButtonRelease, 1)
