@@ -234,7 +234,14 @@ class Pulse:
                 if SINK in sinks:
                     break
                 time.sleep(0.1)
-        subprocess.run(["pactl", "set-default-sink", SINK], env=self.env, check=True)
+        # PipeWire's session manager may not yet take a default sink just after the sink appears.
+        for _ in range(50):
+            if subprocess.run(["pactl", "set-default-sink", SINK], env=self.env,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("the %s server did not take %s as its default sink" % (kind, SINK))
         PROCS.start(["pacat", "--playback", "--latency-msec=20", "--device=" + SINK, "--format=s16le",
                      "--rate=44100", "--channels=2"], env=self.env, stdin=open("/dev/zero", "rb"))
 
