@@ -453,7 +453,7 @@ def clicked_alerts(result, clock, session, start_mark, count, pulse):
     alerts: the alert part's libfaketime keeps memory of every thread that ends (each alert
     window's render thread, where there is one), so its own figures partly measure the tool.
     The sink is recorded meanwhile: how soon after each click its sound starts (the click's time
-    is when xdotool has sent it)."""
+    is when the X server took the button's release)."""
     watch = session.watch
     win = window_of(watch, clock.title, start_mark)
     missed = 0
@@ -558,6 +558,14 @@ class Recorder:
         return found
 
 
+def shown_at(events, mapped, since):
+    """When a mapped window became visible: once both it and the window manager's frame around it
+    (the reparenting top-level, mapped at or after `since`) are mapped."""
+    top = next((e["top"] for e in events if e["ev"] == "reparent" and e["w"] == mapped["w"]), None)
+    frame_maps = [e["t"] for e in events if e["ev"] == "map" and e["w"] == top and e["t"] >= since]
+    return max([mapped["t"]] + frame_maps[:1])
+
+
 def alert_part(run, program, session, pulse, args):
     """The clock under libfaketime: its wall clock is set just before successive minutes."""
     result = {}
@@ -604,10 +612,7 @@ def alert_part(run, program, session, pulse, args):
         entry = {"k": k, "boundary": boundary, "minute": minute, "long": k <= args.long_alerts}
         mapped = watch.wait_for(lambda e: e["ev"] == "map" and e.get("name") == ALERT_TITLE, boundary + 2.5 - time.time(), mark)
         if mapped:
-            events = watch.since(mark)
-            top = next((e["top"] for e in events if e["ev"] == "reparent" and e["w"] == mapped["w"]), None)
-            frame_maps = [e["t"] for e in events if e["ev"] == "map" and e["w"] == top]
-            entry["map_ms"] = (max([mapped["t"]] + frame_maps[:1]) - boundary) * 1000.0
+            entry["map_ms"] = (shown_at(watch.since(mark), mapped, 0.0) - boundary) * 1000.0
             first = watch.wait_for(lambda e: e["ev"] == "frame" and e["w"] == mapped["w"], 1.0, mark)
             if first:
                 entry["first_frame_ms"] = (first["t"] - boundary) * 1000.0
@@ -689,9 +694,7 @@ class RealMinutes:
             heard = [t for t in found if t < boundary + 1.0]
             entry["onset_ms"] = (heard[0] - boundary) * 1000.0 if heard else None
             if maps:
-                top = next((e["top"] for e in events if e["ev"] == "reparent" and e["w"] == maps[0]["w"]), None)
-                frame_maps = [e["t"] for e in events if e["ev"] == "map" and e["w"] == top and e["t"] >= boundary - 0.5]
-                entry["map_ms"] = (max([maps[0]["t"]] + frame_maps[:1]) - boundary) * 1000.0
+                entry["map_ms"] = (shown_at(events, maps[0], boundary - 0.5) - boundary) * 1000.0
             else:
                 entry["map_ms"] = None
             if entry["onset_ms"] is not None and entry["map_ms"] is not None:
@@ -747,6 +750,24 @@ FIGURES = [
 ]
 
 
+def minute_figures(minutes, prefix, count_prefix):
+    """The figures of alerts at minute boundaries (faked or real): sound onset and window mapped
+    after the boundary, the one against the other, and the minutes missed or doubled."""
+    def values(key):
+        return [m[key] for m in minutes if m.get(key) is not None]
+    onset, maps, versus = values("onset_ms"), values("map_ms"), values("onset_vs_map_ms")
+    return {
+        prefix + "onset_median_ms": statistics.median(onset) if onset else None,
+        prefix + "onset_max_ms": max(onset) if onset else None,
+        prefix + "onset_min_ms": min(onset) if onset else None,
+        prefix + "map_median_ms": statistics.median(maps) if maps else None,
+        prefix + "map_max_ms": max(maps) if maps else None,
+        prefix + "onset_vs_map_median_ms": statistics.median(versus) if versus else None,
+        count_prefix + "missed": sum(1 for m in minutes if m.get("onset_ms") is None or m.get("map_ms") is None),
+        count_prefix + "doubled": sum(1 for m in minutes if m.get("maps", 0) > 1 or m.get("sounds", 0) > 1),
+    }
+
+
 def per_run_figures(run_result):
     """The figures of one run, per subject."""
     figures = {}
@@ -771,17 +792,7 @@ def per_run_figures(run_result):
         last = max(a["k"] for a in alert["alerts"])
         tenth = min(10, last)
         f["rss_growth_faketime_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
-        onset = [a["onset_ms"] for a in alert["alerts"] if a.get("onset_ms") is not None]
-        maps = [a["map_ms"] for a in alert["alerts"] if a.get("map_ms") is not None]
-        f["onset_median_ms"] = statistics.median(onset) if onset else None
-        f["onset_max_ms"] = max(onset) if onset else None
-        f["onset_min_ms"] = min(onset) if onset else None
-        versus = [a["onset_vs_map_ms"] for a in alert["alerts"] if a.get("onset_vs_map_ms") is not None]
-        f["onset_vs_map_median_ms"] = statistics.median(versus) if versus else None
-        f["map_median_ms"] = statistics.median(maps) if maps else None
-        f["map_max_ms"] = max(maps) if maps else None
-        f["alerts_missed"] = sum(1 for a in alert["alerts"] if a.get("onset_ms") is None or a.get("map_ms") is None)
-        f["alerts_doubled"] = sum(1 for a in alert["alerts"] if a.get("maps", 0) > 1 or a.get("sounds", 0) > 1)
+        f.update(minute_figures(alert["alerts"], "", "alerts_"))
         shots = [v for v in alert.get("paplay_onset_ms", []) if v is not None]
         if shots:
             figures.setdefault("paplay", {})["onset_median_ms"] = statistics.median(shots)
@@ -789,18 +800,8 @@ def per_run_figures(run_result):
     real = run_result.get("real")
     if real:
         f = figures.setdefault("tavrel", {})
-        onset = [m["onset_ms"] for m in real if m.get("onset_ms") is not None]
-        maps = [m["map_ms"] for m in real if m.get("map_ms") is not None]
-        versus = [m["onset_vs_map_ms"] for m in real if m.get("onset_vs_map_ms") is not None]
         f["real_minutes"] = len(real)
-        f["real_onset_median_ms"] = statistics.median(onset) if onset else None
-        f["real_onset_max_ms"] = max(onset) if onset else None
-        f["real_onset_min_ms"] = min(onset) if onset else None
-        f["real_map_median_ms"] = statistics.median(maps) if maps else None
-        f["real_map_max_ms"] = max(maps) if maps else None
-        f["real_onset_vs_map_median_ms"] = statistics.median(versus) if versus else None
-        f["real_missed"] = sum(1 for m in real if m.get("onset_ms") is None or m.get("map_ms") is None)
-        f["real_doubled"] = sum(1 for m in real if m["maps"] > 1 or m["sounds"] > 1)
+        f.update(minute_figures(real, "real_", "real_"))
     return figures
 
 
