@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Qt.labs.settings
 import "components"
 import "placement.mjs" as Placement
 
@@ -190,7 +189,7 @@ ApplicationWindow {
         onActivated: menuWindow.close()
     }
 
-    Settings {
+    IniSettings {
         property alias toggleVisualactivateColor: toggleVisual.buttonColor
         property alias toggleVisualactivateState: toggleVisual.buttonState
         property alias toggleAudioactivateColor: toggleAudio.buttonColor
@@ -202,7 +201,6 @@ ApplicationWindow {
         property alias manualSwitchButtonState: manualSwitch.buttonState
         property alias manualSwitchButtonColor: manualSwitch.buttonColor
 
-        fileName: root.iniPath // qmllint disable unqualified
         category: "Buttons"
     }
 
