@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -23,6 +24,33 @@ public:
     }
 };
 
+// The settings file as the tests read and edit it, apart from the clock's own settings elements.
+class IniFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    IniFile(const QString &path, QObject *parent)
+        : QObject(parent)
+        , m_path(path)
+    { }
+
+    Q_INVOKABLE QVariant value(const QString &key, const QVariant &defaultValue) const
+    {
+        return QSettings(m_path, QSettings::IniFormat).value(key, defaultValue);
+    }
+
+    Q_INVOKABLE void setValue(const QString &key, const QVariant &value)
+    {
+        QSettings settings(m_path, QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+    }
+
+private:
+    QString m_path;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -33,10 +61,13 @@ public slots:
         // Each test file gets a fresh settings file, so no test sees another's stored values.
         auto *dir = new QTemporaryDir;
         connect(engine, &QObject::destroyed, [dir]() { delete dir; });
-        auto *settings = new SettingsManager(dir->filePath(QStringLiteral("Selvane.ini")), engine);
+        const QString iniPath = dir->filePath(QStringLiteral("Selvane.ini"));
+        auto *settings = new SettingsManager(iniPath, engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("SettingsManager"), settings);
         engine->rootContext()->setContextProperty(QStringLiteral("Focus"), new Focus(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("IniFile"), new IniFile(iniPath, engine));
         engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine));
     }
 };

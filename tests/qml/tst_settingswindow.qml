@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import QtMultimedia
-import Qt.labs.settings
 import ovrin.lumetra
 
 TestCase {
@@ -48,13 +47,11 @@ TestCase {
 
     // The stored text of a key of the settings file ("Group/key").
     function stored(key: string): string {
-        fileReader.sync();
-        return String(fileReader.value(key, ""));
+        return String(IniFile.value(key, ""));
     }
 
     function store(key: string, value: var) {
-        fileReader.setValue(key, value);
-        fileReader.sync();
+        IniFile.setValue(key, value);
     }
 
     function colorIs(actual: color, expected: color): bool {
@@ -594,12 +591,6 @@ TestCase {
 
         Main {
         }
-    }
-
-    Settings {
-        id: fileReader
-
-        fileName: SettingsManager.iniFilePath()
     }
 
     SignalSpy {
