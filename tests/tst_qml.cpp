@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -21,6 +23,35 @@ public:
     Q_INVOKABLE bool hasKeyboard(QObject *window) const
     {
         return window && QGuiApplication::focusWindow() == window;
+    }
+
+    // The first visible item so named in any of the program's windows, also in windows that Qt
+    // makes of its own (a popup shown in a window of its own); null if there is none.
+    Q_INVOKABLE QQuickItem *findShownItem(const QString &objectName) const
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+            if (!quickWindow || !quickWindow->isVisible())
+                continue;
+            if (QQuickItem *item = findShown(quickWindow->contentItem(), objectName))
+                return item;
+        }
+        return nullptr;
+    }
+
+private:
+    static QQuickItem *findShown(QQuickItem *item, const QString &objectName)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == objectName)
+            return item;
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findShown(child, objectName))
+                return found;
+        }
+        return nullptr;
     }
 };
 
