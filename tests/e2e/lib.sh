@@ -189,6 +189,18 @@ rec_offset() { echo "$1 - $REC_START" | bc; }
 sounding_until() { is_sounding "$1" "$(echo "$(rec_offset "$2") - 0.3" | bc)"; }
 silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(rec_offset "$1") + 1.4" | bc)"; }
 
+# text_at WINDOW TEXT: the middle of the first word TEXT that the window shows, as "X Y" in the
+# window's coordinates, read from a screenshot with tesseract's word boxes (scaled up 2x for it);
+# fails when it is not shown. Where a control sits differs between Qt versions and styles.
+text_at() {
+  import -window "$1" "$E2E_DIR/text-at.png"
+  convert "$E2E_DIR/text-at.png" -colorspace gray -resize 200% "$E2E_DIR/text-at-2x.png"
+  tesseract "$E2E_DIR/text-at-2x.png" - -l eng tsv 2> /dev/null |
+    awk -F '\t' -v want="$2" 'NR > 1 && $12 == want && !done {
+                                 printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; done = 1 }
+                               END { exit !done }'
+}
+
 # screenshot NAME: saves the screen to the artifacts directory and prints the path.
 screenshot() {
   local file=$E2E_ARTIFACTS/$1.png

@@ -14,7 +14,6 @@ CLOCK_FORMAT=(100 268)
 UTC=(300 268)
 INTERVAL=(100 324)
 MANUAL=(300 324)
-FIRST_FILE=(100 158)   # the first entry of Qt Quick's file dialog, in its own window
 BLUE='#4490ED'
 YELLOW='#FFFF00'
 
@@ -162,7 +161,8 @@ eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
 screenshot file-dialog > /dev/null
 start_recording
 clicked=$(now)
-xdotool mousemove --window "$DIALOG" "${FIRST_FILE[@]}" click --repeat 2 --delay 80 1
+read -r tone_x tone_y < <(text_at "$DIALOG" tone.wav) || fail "the file dialog does not list tone.wav"
+xdotool mousemove --window "$DIALOG" "$tone_x" "$tone_y" click --repeat 2 --delay 80 1
 wait_window_gone "Select a WAV File" 5 || fail "the file dialog stayed open after a double click on tone.wav"
 sleep 13
 stop_recording
