@@ -70,6 +70,20 @@ Window {
         SettingsManager.stopSound(); // qmllint disable unqualified
     }
 
+    // Asks the desktop for attention (X11: _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing
+    // task bar button) until the user activates the window, for desktops that keep no window
+    // above the others. Qt counts a window as active while its transient parent is, and asks
+    // nothing for an active window; the main window usually is active, so for the request the
+    // alert window is on its own.
+    function askForAttention() {
+        if (!visible)
+            return;
+        const parentWindow = transientParent;
+        transientParent = null;
+        alert(0);
+        transientParent = parentWindow;
+    }
+
     objectName: "alertwindow"
     x: root.alertwindowPosX // qmllint disable unqualified
     y: root.alertwindowPosY // qmllint disable unqualified
@@ -83,18 +97,13 @@ Window {
         root.alertActive = true; // qmllint disable unqualified
         raise();
     }
-    // Once shown, the desktop is asked for attention too (X11: the urgency hint and
-    // _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing task bar button) until the user
-    // activates the window, for desktops that keep no window above the others. Qt counts a
-    // window as active while its transient parent is, and asks nothing for an active window;
-    // the main window usually is active, so for the request the alert window is on its own.
     onVisibleChanged: {
         if (visible) {
             shownAt = root.currentTime(); // qmllint disable unqualified
-            const parentWindow = transientParent;
-            transientParent = null;
-            alert(0);
-            transientParent = parentWindow;
+            // Only a window the desktop manages can be asked. Qt 6.4 reports the change once
+            // the native window is shown; Qt 6.8 before it exists, so the request waits for
+            // the next turn of the event loop, when the window has been shown on both.
+            Qt.callLater(alertwindow.askForAttention);
             return;
         }
         cleanup();
