@@ -226,6 +226,7 @@ void SettingsManager::playSound()
         endLatencyProbe();
     m_probeClock.start();
     restartPlayer();
+    m_soundAsked = true;
     // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
     // the machine was busy does not stay.
     if (m_outputLatency > 0) {
@@ -257,6 +258,7 @@ void SettingsManager::stopSound()
         m_watchingStart = false;
         m_probePoll->stop();
     }
+    m_soundAsked = false;
     m_player->stop();
 }
 
@@ -294,7 +296,7 @@ void SettingsManager::startLatencyProbe()
 {
     if (!m_player || m_player->source().isEmpty())
         return;
-    if (!m_probing && m_player->playbackState() == QMediaPlayer::PlayingState) {
+    if (!m_probing && playerBusy()) {
         m_probeDelay->start();
         return;
     }
@@ -308,7 +310,18 @@ void SettingsManager::startLatencyProbe()
     }
     m_probeClock.start();
     restartPlayer();
+    m_soundAsked = false;
     m_probePoll->start();
+}
+
+// Whether the player is playing, or about to play the sound asked for. Qt 6.8's FFmpeg player
+// loads a new source on a thread of its own and holds a play() asked for meanwhile, still
+// stopped, until the source is loaded (some 20 ms; 100 ms and more on a busy machine); GStreamer's
+// player (Qt 6.4) is playing as soon as play() returns.
+bool SettingsManager::playerBusy() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState
+        || (m_soundAsked && m_player->mediaStatus() == QMediaPlayer::LoadingMedia);
 }
 
 void SettingsManager::checkLatencyProbe()

@@ -84,6 +84,7 @@ private:
     void setPlayerSource(const QUrl &source);
     void writeValue(const QString &key, const QVariant &value) const;
     void restartPlayer();
+    bool playerBusy() const;
     void scheduleLatencyProbe();
     void startLatencyProbe();
     void checkLatencyProbe();
@@ -103,6 +104,7 @@ private:
     bool m_probing = false;
     bool m_outputChanged = false;
     bool m_watchingStart = false;
+    bool m_soundAsked = false; // the player's last play() was for a sound to be heard
     int m_probeRuns = 0;
     int m_probeBest = -1;
     QElapsedTimer m_probeClock;

@@ -495,29 +495,37 @@ void TestSettingsManager::outputLatencyIsMeasuredSilently()
 
 void TestSettingsManager::soundDuringMeasurementIsHeard_data()
 {
-    QTest::addColumn<bool>("stopFirst");
-    QTest::newRow("played") << false;
-    QTest::newRow("stopped, then played") << true;
+    QTest::addColumn<QString>("order");
+    QTest::newRow("measured, then played") << "measure";
+    QTest::newRow("measured, stopped, then played") << "measure, stop";
+    // The player may still be loading the sound when the measurement is due.
+    QTest::newRow("played, then measured") << "play first";
 }
 
-// A sound asked for while the latency is being measured plays unmuted; the measurement waits until
-// that sound is over and then completes.
+// A sound asked for while the latency is being measured, or just before, plays unmuted; the
+// measurement waits until that sound is over and then completes.
 void TestSettingsManager::soundDuringMeasurementIsHeard()
 {
-    QFETCH(bool, stopFirst);
+    QFETCH(QString, order);
     SettingsManager manager(iniPath(), nullptr);
     QMediaPlayer *player = manager.player();
-    manager.measureOutputLatency();
-    QVERIFY(player->audioOutput()->isMuted());
-    if (stopFirst) {
-        manager.stopSound();
+    if (order == "play first") {
+        manager.playSound();
+        manager.measureOutputLatency();
         QVERIFY(!player->audioOutput()->isMuted());
-        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    } else {
+        manager.measureOutputLatency();
+        QVERIFY(player->audioOutput()->isMuted());
+        if (order == "measure, stop") {
+            manager.stopSound();
+            QVERIFY(!player->audioOutput()->isMuted());
+            QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+        }
+        manager.playSound();
     }
-    manager.playSound();
     QVERIFY(!player->audioOutput()->isMuted());
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
     QSignalSpy muted(player->audioOutput(), &QAudioOutput::mutedChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::StoppedState, 10000);
     QCOMPARE(muted.count(), 0);
     QCOMPARE(player->mediaStatus(), QMediaPlayer::EndOfMedia);
