@@ -22,7 +22,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
 # Exactly these files, nothing of the tests or the build.
 desktop=share/applications/$app_id.desktop
 metainfo=share/metainfo/$app_id.metainfo.xml
-expected=(bin/Tavrel "$desktop" "$metainfo")
+expected=(bin/Tavrel "$desktop" "$metainfo" share/man/man1/Tavrel.1.gz share/doc/tavrel/copyright
+          share/doc/tavrel/changelog.gz)
 for n in "${sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/$app_id.png"); done
 got=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
