@@ -53,15 +53,10 @@ grep -q '^Categories=.*Utility;' "$prefix/$desktop" || fail "$desktop is not in 
 pass "desktop-file-validate accepts $desktop: Exec=$(entry Exec) without arguments, Icon=$(entry Icon), Categories=$(entry Categories)"
 
 # The AppStream metainfo. Only the validator's info that the .invalid top-level domain is not one
-# it knows is tolerated, and AppStream 1.0's that <developer_name> is deprecated: AppStream 0.16
-# (Debian 12) knows no <developer> element in its place. The strict run fails on every other
-# issue that is not pedantic.
+# it knows is tolerated; the strict run fails on every other issue that is not pedantic.
 appstreamcli validate --no-net "$prefix/$metainfo" > "$work/as.log" 2>&1 ||
   fail "appstreamcli validate --no-net rejects $metainfo: $(cat "$work/as.log")"
-tolerated=(--override=cid-maybe-not-rdns=pedantic)
-appstreamcli validate --no-net --override=developer-name-tag-deprecated=pedantic "$prefix/$metainfo" \
-  > /dev/null 2>&1 && tolerated+=(--override=developer-name-tag-deprecated=pedantic)
-appstreamcli validate --no-net --strict "${tolerated[@]}" "$prefix/$metainfo" \
+appstreamcli validate --no-net --strict --override=cid-maybe-not-rdns=pedantic "$prefix/$metainfo" \
   > "$work/as-strict.log" 2>&1 || fail "strict validation of $metainfo: $(cat "$work/as-strict.log")"
 appstreamcli validate-tree --no-net "$prefix" > "$work/as-tree.log" 2>&1 ||
   fail "appstreamcli validate-tree rejects the install tree: $(cat "$work/as-tree.log")"
@@ -79,10 +74,10 @@ pass "appstreamcli validate --no-net accepts $metainfo (screenshot $image, $shot
 
 # Licence, developer and the release of this version; with --pedantic the validator has nothing
 # to say but that the id has upper case letters and a top-level domain it does not know (the id is
-# the application id the windows carry) and, from AppStream 1.0, the <developer_name> above.
+# the application id the windows carry).
 appstreamcli validate --no-net --pedantic "$prefix/$metainfo" > "$work/as-pedantic.log" 2>&1 ||
   fail "appstreamcli validate --pedantic rejects $metainfo: $(cat "$work/as-pedantic.log")"
-other=$(grep -E '^[EWIP]: ' "$work/as-pedantic.log" | grep -v -E ': (cid-maybe-not-rdns|cid-contains-uppercase-letter|developer-name-tag-deprecated) ' || true)
+other=$(grep -E '^[EWIP]: ' "$work/as-pedantic.log" | grep -v -E ': (cid-maybe-not-rdns|cid-contains-uppercase-letter) ' || true)
 [ -z "$other" ] || fail "appstreamcli validate --pedantic reports: $other"
 [ "$(xml /component/project_license)" = GPL-3.0-or-later ] ||
   fail "metainfo project_license is '$(xml /component/project_license)'"
