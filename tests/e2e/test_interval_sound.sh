@@ -53,8 +53,12 @@ set_clock "2026-12-18 10:20:10"
 start_clock
 start_recording
 win=$(wait_window_pid "$APP_PID" 5)
+y=$(wait_button_y "$win" 2) || fail "no Display Alert button in the main window"
+width=$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^WIDTH=//p')
 clicked=$(now)
-click_window "$win" 200 300 # "Display Alert"
+click_window "$win" "$((width / 2))" "$y"
+# The window it opens tells a click that missed from a sound that did not play.
+wait_window "Time to ID!" 5 > /dev/null || fail "\"Display Alert\" opened no alert window"
 sleep 2
 stop_recording
 stop_clock
