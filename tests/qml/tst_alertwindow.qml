@@ -9,11 +9,18 @@ TestCase {
 
     property var main: null
 
-    // The service's media player, to see whether the alert sound plays.
+    // What the sound service's player has and does, as it last reported.
     function player(): var {
-        const found = findChild(SettingsManager, "");
-        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        const found = SettingsManager.playback; // qmllint disable unqualified
+        verify(found && found.playbackState !== undefined, "the sound service reports its player");
         return found;
+    }
+
+    // The same once the player (which works on a thread of its own) has taken up every request.
+    function settledPlayer(): var {
+        SettingsManager.preparePlayer(); // qmllint disable unqualified
+        tryVerify(() => player().settled, 10000, "the player takes up every request");
+        return player();
     }
 
     function openAlert(): var {
@@ -100,7 +107,7 @@ TestCase {
         window.cleanup();
         compare(main.alertActive, false);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(123, 77, 321, 222));
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         compare(window.visible, true, "cleanup alone leaves the window open");
 
         // A second run (as after exit(), when hiding runs it again) changes nothing.
@@ -194,7 +201,7 @@ TestCase {
         tryCompare(main, "alertActive", false);
         compare(alertChanges.count, 1);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         waitUntilReleased();
         compare(alertChanges.count, 1, "cleaning up again on hiding changes nothing");
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
@@ -222,7 +229,7 @@ TestCase {
         const first = openAlert();
         first.objectName = "first alert";
         compare(main.openAlertWindow(), null);
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         data.raise();
         // A window would follow its sound in the next turn of the event loop.
         wait(50);
@@ -286,7 +293,7 @@ TestCase {
         if (data.sound)
             tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         else
-            compare(player().playbackState, MediaPlayer.StoppedState);
+            compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     // The real screens: one of the offscreen platform's. (The rule itself: tst_placement.qml.)
