@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     // server that does not answer is not waited for: once the lock is released, the process ends
     // without running the media framework's own teardown under that waiting thread.
     engine.reset();
-    if (!settingsManager->endSound(500)) {
+    if (!settingsManager->endSound(300)) {
         singleClock.reset();
         std::fflush(nullptr);
         std::_Exit(exitCode);

@@ -572,7 +572,8 @@ void TestSettingsManager::requestsInABurstCollapse()
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 5000);
+        // Qt 6.4's GStreamer player, stopped while it loads, can take some seconds to play again.
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 30000);
     }
 }
 
