@@ -143,8 +143,7 @@ int main(int argc, char *argv[])
         [&engine]() { raiseWindows(*engine); });
     engine->rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
-    engine->rootContext()->setContextProperty(
-        QStringLiteral("Screens"), new Screens(engine.get()));
+    engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine.get()));
     QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
     QObject::connect(

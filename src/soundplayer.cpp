@@ -95,8 +95,7 @@ void SoundPlayer::shutDown()
         thread()->quit();
 }
 
-template<typename Change>
-quint64 SoundPlayer::post(Change change)
+template <typename Change> quint64 SoundPlayer::post(Change change)
 {
     const QMutexLocker lock(&m_mutex);
     change(m_requests);

@@ -88,8 +88,7 @@ private:
         quint64 serial = 0;
     };
 
-    template<typename Change>
-    quint64 post(Change change);
+    template <typename Change> quint64 post(Change change);
     void serve();
     void createPlayer();
     void report();

@@ -2,9 +2,9 @@
 #include "settingsmanager.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -456,7 +456,8 @@ void TestSettingsManager::fileReplacedByPipeIsNotOpened()
     writeIni("[Sound]\nType=3\nWavFile=" + path.toUtf8() + "\n");
     SettingsManager manager(iniPath(), nullptr);
     manager.playSound();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
 
     // Replaced while the clock runs: the next play must not open it, and must not hang.
@@ -471,7 +472,8 @@ void TestSettingsManager::fileReplacedByPipeIsNotOpened()
     QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/chime.wav", path));
     manager.playSound();
     QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(path));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
 }
 
@@ -605,7 +607,8 @@ void TestSettingsManager::oversizedSoundFileIsRefused()
     manager.setSoundType(3);
     manager.playSound();
     QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(small));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)

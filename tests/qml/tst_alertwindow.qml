@@ -8,6 +8,9 @@ TestCase {
     id: testCase
 
     property var main: null
+    // An alert window made here rather than by the main window finds the main window under the
+    // name it knows it by.
+    readonly property var root: main
 
     // What the sound service's player has and does, as it last reported.
     function player(): var {
@@ -97,6 +100,44 @@ TestCase {
         compare(window.flags, Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowStaysOnTopHint);
         compare(Qt.rect(window.x, window.y, window.width, window.height), Qt.rect(30, 40, 350, 250));
         verify(window.transientParent === main, "the main window is the alert window's parent");
+    }
+
+    // An alert window that never gets on the screen stops counting as the open alert, so the next
+    // minute alerts; the new window takes its place, and the first alert's sound plays on.
+    function test_window_never_shown_does_not_block_the_next_minute() {
+        const component = Qt.createComponent("qrc:/qt/qml/ovrin/lumetra/AlertWindow.qml");
+        compare(component.status, Component.Ready);
+        const unseen = component.createObject(main, {
+                "visible": false,
+                "showTimeout": 300
+            });
+        verify(unseen);
+        unseen.objectName = "unseen alert";
+        main.alertWindow = unseen;
+        SettingsManager.playSound();
+        compare(main.alertActive, true, "a new window counts as open at once");
+        ignoreWarning(new RegExp("could not be shown within 300 ms"));
+        tryCompare(main, "alertActive", false, 3000);
+        compare(unseen.shown, false);
+        const plays = settledPlayer().plays;
+        compare(player().playbackState, MediaPlayer.PlayingState);
+        main.timerActive = true;
+        main.timerMinutes = 1;
+        main.audioActive = false;
+        main.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        tryVerify(() => findChild(main, "unseen alert") === null, 5000, "the unseen window makes way");
+        tryVerify(() => alertWindow() !== null, 5000, "the minute opens an alert window");
+        const window = alertWindow();
+        compare(main.alertActive, true);
+        compare(main.alertWindow, window);
+        tryCompare(window, "shown", true);
+        compare(settledPlayer().plays, plays);
+        compare(player().playbackState, MediaPlayer.PlayingState, "the first alert's sound plays on");
+        wait(400);
+        compare(main.alertActive, true, "a shown window counts as open until dismissed");
+        window.exit();
+        compare(main.alertActive, false);
+        compare(main.alertWindow, null);
     }
 
     function test_cleanup_hands_back_geometry_and_stops_the_sound() {
