@@ -87,7 +87,9 @@ bool SettingsManager::endSound(int timeoutMs)
         QThread::msleep(2);
     if (!m_sound->hasEnded()) {
         // Destroying a running thread would end the process; it is left as it is.
-        qWarning("The sound system does not answer; the clock ends without waiting for it");
+        qWarning("The sound player has not ended within %d ms (its audio server may not answer); "
+                 "the clock does not wait for it",
+            timeoutMs);
         m_soundThread = nullptr;
         m_sound = nullptr;
         return false;

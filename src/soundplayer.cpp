@@ -164,7 +164,8 @@ void SoundPlayer::serve()
     }
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
-        if (m_player)
+        // A play loads the sound afresh anyway.
+        if (m_player && requests.action != Action::Play)
             setPlayerSource(*requests.source);
         else
             m_source = *requests.source;
@@ -179,9 +180,9 @@ void SoundPlayer::serve()
             m_outputChanged = true;
             scheduleLatencyProbe();
         });
-        if (!m_probing)
-            startLatencyProbe();
     }
+    if (requests.measure && !m_probing)
+        startLatencyProbe();
     if (requests.action == Action::Play)
         playNow(requests.playRequestedAt);
     else if (requests.action == Action::Stop)

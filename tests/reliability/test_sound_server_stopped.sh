@@ -2,7 +2,7 @@
 # The sound server stopped (SIGSTOP), not killed, for 90 s while the clock is armed at every
 # minute: the display keeps changing every second, the alert window opens at each minute although
 # nothing can be heard, the sound is back once the server goes on, and SIGTERM ends the clock at
-# once while the server is stopped.
+# once while the server is stopped; a clock started while it is stopped shows its window at once.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 source "$(dirname "$0")/../../scripts/servers.sh"
@@ -82,3 +82,15 @@ alert_at "$(date -d "@$minute" "+%F %T")"
 sleep 1
 end_clock_within 1 "while the sound server is stopped"
 pass "SIGTERM with the sound server stopped ended the clock in $TERM_MS ms"
+
+# A start while the server is stopped: the window does not wait for the sound system.
+started=$(now)
+LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$FAKETIME_FILE FAKETIME_NO_CACHE=1 \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BIN/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
+APP_PID=$!
+wait_window_pid "$APP_PID" 5 > /dev/null || fail "with the sound server stopped, the clock showed no window within 5 s"
+shown=$(echo "$(now) - $started" | bc)
+sleep 3
+ticking "$(echo "$started + $shown" | bc)" "$(now)" "a start with the sound server stopped"
+end_clock_within 1 "started while the sound server is stopped"
+pass "with the sound server stopped, the clock's window came up ${shown}s after the start and ticked"
