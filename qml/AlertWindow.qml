@@ -18,6 +18,14 @@ Window {
     property date shownAt: root.currentTime() // qmllint disable unqualified
     property bool hadKeyboard: false
     property bool keysDismiss: false
+    // Whether the window has been on the screen (drawn its first frame). One that is not within
+    // `showTimeout` ms (the window system never mapped it, or nothing could draw it) no longer
+    // counts as the open alert, so it cannot hold back the alerts of the next minutes; it stays,
+    // in case it can still be shown, until the next alert window takes its place.
+    property bool shown: false
+    property int showTimeout: 5000
+    // Set when a window that was never shown makes way for the next alert window.
+    property bool discarded: false
 
     // Dismisses the alert: cleans up, then hides the window (which releases it).
     function exit() {
@@ -59,9 +67,29 @@ Window {
         }
     }
 
+    // Gives up a window that has not been shown, for the next alert window: neither the alert's
+    // sound nor the stored geometry is touched.
+    function discard() {
+        discarded = true;
+        if (visible)
+            close();
+        else
+            destroy();
+    }
+
+    // No longer the open alert: the next minutes alert as if it had been dismissed.
+    function giveUpShowing() {
+        console.warn("The alert window could not be shown within", showTimeout, "ms; the next alerts do not wait for it");
+        root.alertActive = false; // qmllint disable unqualified
+    }
+
     // Clears the active alert, hands the geometry back to the main window so the next alert
     // opens in the same place, and stops the alert sound. Running it again changes nothing.
     function cleanup() {
+        if (root.alertWindow === alertwindow) // qmllint disable unqualified
+            root.alertWindow = null; // qmllint disable unqualified
+        if (discarded)
+            return;
         root.alertActive = false; // qmllint disable unqualified
         root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
         root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
@@ -96,6 +124,10 @@ Window {
     Component.onCompleted: {
         root.alertActive = true; // qmllint disable unqualified
         raise();
+    }
+    onFrameSwapped: {
+        if (!shown)
+            shown = true;
     }
     onVisibleChanged: {
         if (visible) {
@@ -162,6 +194,13 @@ Window {
             }
         }
         onClicked: alertwindow.exit()
+    }
+
+    Timer {
+        objectName: "showWatch"
+        interval: alertwindow.showTimeout
+        running: !alertwindow.shown && !alertwindow.discarded
+        onTriggered: alertwindow.giveUpShowing()
     }
 
     Timer {

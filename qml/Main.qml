@@ -25,6 +25,8 @@ ApplicationWindow {
     property int alertwindowHighX: 400
     property int alertwindowVertY: 300
     property var settingsWindow: null
+    // The alert window last opened, until it is dismissed.
+    property var alertWindow: null
     // The margins of the window manager's frame around the main window, once it has framed the
     // window (all 0 before, and where windows get no frame). The clock's other decorated windows
     // get frames of the same style.
@@ -265,7 +267,12 @@ ApplicationWindow {
         alertwindowPosY = placed.y;
         alertwindowHighX = placed.width;
         alertwindowVertY = placed.height;
+        // One still there is one that could not be shown (a shown one counts as open until
+        // dismissed): it makes way for this one.
+        if (alertWindow)
+            alertWindow.discard();
         const window = createWindow("AlertWindow.qml");
+        alertWindow = window;
         if (window)
             window.show();
         return window;

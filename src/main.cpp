@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -51,21 +53,24 @@ QIcon iconOf(const QList<QImage> &images)
     return icon;
 }
 
-// Once the main window has shown its first frame, and a moment later so as not to compete with
-// what follows it, the sound service measures how long its sound takes to start.
-void measureLatencyAfterFirstFrame(const QQmlApplicationEngine &engine, SettingsManager *settings)
+// Once the main window has shown its first frame, the sound service makes its player ready (the
+// media framework and the audio server are not waited for before that frame), and a moment later,
+// so as not to compete with what follows it, measures how long its sound takes to start.
+void preparePlayerAfterFirstFrame(const QQmlApplicationEngine &engine, SettingsManager *settings)
 {
     for (QObject *object : engine.rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(object)) {
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, settings,
                 [settings]() {
+                    settings->preparePlayer();
                     QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
                 },
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             return;
         }
     }
+    settings->preparePlayer();
 }
 
 void raiseWindows(const QQmlApplicationEngine &engine)
@@ -138,36 +143,47 @@ int main(int argc, char *argv[])
         QLocale::setDefault(locale);
     }
 
-    // Decoding and scaling the icon takes about as long as the sound service takes to start: it
-    // goes on beside it, and the icon is in place before the main window is created.
+    // Decoding and scaling the icon goes on beside the settings' and the engine's start, and the
+    // icon is in place before the main window is created.
     std::future<QList<QImage>> iconImages = std::async(
         std::launch::async, windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"));
     const QString iniFilePath = SettingsManager::defaultIniFilePath();
-    SingleClock singleClock(iniFilePath);
-    if (!singleClock.claim())
+    auto singleClock = std::make_unique<SingleClock>(iniFilePath);
+    if (!singleClock->claim())
         return 0;
 
     // Declared before the engine so that it outlives it: the engine's bindings read it until the
     // engine is gone.
     std::unique_ptr<SettingsManager> settingsManager;
-    QQmlApplicationEngine engine;
+    auto engine = std::make_unique<QQmlApplicationEngine>();
     settingsManager = std::make_unique<SettingsManager>(iniFilePath, nullptr);
-    QObject::connect(
-        &singleClock, &SingleClock::raiseRequested, &engine, [&engine]() { raiseWindows(engine); });
-    engine.rootContext()->setContextProperty(
+    QObject::connect(singleClock.get(), &SingleClock::raiseRequested, engine.get(),
+        [&engine]() { raiseWindows(*engine); });
+    engine->rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
-    engine.rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(&engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine.get()));
     QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
-    writeSettingsAtSessionEnd(&app, &engine);
+    writeSettingsAtSessionEnd(&app, engine.get());
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    engine.loadFromModule("ovrin.lumetra", "Main");
+    engine->loadFromModule("ovrin.lumetra", "Main");
 #else
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
 #endif
-    measureLatencyAfterFirstFrame(engine, settingsManager.get());
-    return app.exec();
+    preparePlayerAfterFirstFrame(*engine, settingsManager.get());
+    const int exitCode = app.exec();
+
+    // The windows' settings are written as the engine goes. A player still waiting for an audio
+    // server that does not answer is not waited for: once the lock is released, the process ends
+    // without running the media framework's own teardown under that waiting thread.
+    engine.reset();
+    if (!settingsManager->endSound(300)) {
+        singleClock.reset();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

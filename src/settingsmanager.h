@@ -2,18 +2,14 @@
 // file lives.
 #pragma once
 
-#include <QElapsedTimer>
+#include "soundstatus.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-#include <memory>
-
-class QAudioOutput;
-class QFile;
-class QMediaDevices;
-class QMediaPlayer;
-class QTimer;
+class QThread;
+class SoundPlayer;
 
 class SettingsManager : public QObject
 {
@@ -23,6 +19,8 @@ class SettingsManager : public QObject
     // Milliseconds from playSound() to the sound's first sample leaving the player, as measured
     // on this machine's output; 0 until measured, or when it cannot be.
     Q_PROPERTY(int outputLatency READ outputLatency NOTIFY outputLatencyChanged)
+    // What the player has and does, as it last reported; for inspection.
+    Q_PROPERTY(SoundStatus *playback READ playback CONSTANT)
 
 public:
     enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
@@ -54,6 +52,9 @@ public:
     // regular file (after following links). Opening a named pipe or a device would block.
     static bool isSafeToOpen(const QUrl &source);
 
+    // The player works on a thread of its own: every call below returns at once, and the player
+    // carries out the latest of the requests it has not got to yet.
+
     Q_INVOKABLE void saveWavFile(const QString &fileName);
     Q_INVOKABLE QString loadWavFile();
     Q_INVOKABLE QString iniFilePath() const;
@@ -70,9 +71,16 @@ public:
     // quicker lowers it. A sound played meanwhile cancels the measurement, which is taken up again
     // once the player is idle.
     Q_INVOKABLE void measureOutputLatency();
+    // Makes the player ready (loading the media framework and connecting to the audio server)
+    // without playing; the first play does it otherwise.
+    Q_INVOKABLE void preparePlayer();
 
-    // The player's current source; for inspection.
-    QMediaPlayer *player() const { return m_player; }
+    SoundStatus *playback() const { return m_playback; }
+
+    // Stops the sound and ends the player's thread, waiting for it at most this long. False when
+    // the player did not end in time (waiting for an audio server that does not answer): its
+    // thread is then left to the end of the process.
+    bool endSound(int timeoutMs);
 
 signals:
     void volumeChanged();
@@ -81,34 +89,15 @@ signals:
 
 private:
     void updatePlayerSource();
-    void setPlayerSource(const QUrl &source);
     void writeValue(const QString &key, const QVariant &value) const;
-    void restartPlayer();
-    bool playerBusy() const;
-    void scheduleLatencyProbe();
-    void startLatencyProbe();
-    void checkLatencyProbe();
-    void endLatencyProbe();
+    void requested(quint64 serial);
 
     int m_soundType = 0;
     int m_volume = 100;
     QString m_wavFile;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audioOutput = nullptr;
     QString m_iniFilePath;
-    QUrl m_source; // the sound to play; the player has it while it is safe to open
-    std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads
-
     int m_outputLatency = 0;
-    bool m_latencyWanted = false;
-    bool m_probing = false;
-    bool m_outputChanged = false;
-    bool m_watchingStart = false;
-    bool m_soundAsked = false; // the player's last play() was for a sound to be heard
-    int m_probeRuns = 0;
-    int m_probeBest = -1;
-    QElapsedTimer m_probeClock;
-    QTimer *m_probeDelay = nullptr;
-    QTimer *m_probePoll = nullptr;
-    QMediaDevices *m_devices = nullptr;
+    QThread *m_soundThread = nullptr;
+    SoundPlayer *m_sound = nullptr; // lives on m_soundThread
+    SoundStatus *m_playback = nullptr;
 };

@@ -1,10 +1,10 @@
 // The sound service: stored values, write rules, the player's source and the settings file's place.
 #include "settingsmanager.h"
 
-#include <QAudioOutput>
 #include <QDir>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,6 +43,9 @@ private slots:
     void outputLatencyIsMeasuredSilently();
     void soundDuringMeasurementIsHeard_data();
     void soundDuringMeasurementIsHeard();
+    void requestsInABurstCollapse_data();
+    void requestsInABurstCollapse();
+    void oversizedSoundFileIsRefused();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -51,6 +54,16 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// The player works on a thread of its own: this waits until it has taken up every request made so
+// far (creating it if need be) and gives what it then reports.
+const SoundStatus *settled(SettingsManager &manager)
+{
+    manager.preparePlayer();
+    if (!QTest::qWaitFor([&manager]() { return manager.playback()->isSettled(); }, 10000))
+        qWarning("the player did not take up its requests within 10 s");
+    return manager.playback();
+}
 
 // Far above any real output's latency: a figure this large is a measuring fault.
 constexpr int latencyUpperBoundMs = 2000;
@@ -87,7 +100,7 @@ void TestSettingsManager::defaultsWithoutFile()
     QCOMPARE(manager.soundType(), 0);
     QCOMPARE(manager.loadWavFile(), QString());
     QCOMPARE(manager.iniFilePath(), iniPath());
-    QCOMPARE(manager.player()->source(), bellUrl);
+    QCOMPARE(settled(manager)->source(), bellUrl);
     QVERIFY2(!QFile::exists(iniPath()), "reading must not create the settings file");
 }
 
@@ -98,7 +111,7 @@ void TestSettingsManager::storedValuesAreLoaded()
     QCOMPARE(manager.volume(), 35);
     QCOMPARE(manager.soundType(), 2);
     QCOMPARE(manager.loadWavFile(), QStringLiteral("file:///tmp/my.wav"));
-    QCOMPARE(manager.player()->source(), pingUrl);
+    QCOMPARE(settled(manager)->source(), pingUrl);
 }
 
 void TestSettingsManager::nonNumbersReadAsZero_data()
@@ -148,7 +161,7 @@ void TestSettingsManager::setSoundTypeRules()
 
     manager.setSoundType(1);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(manager.player()->source(), chimeUrl);
+    QCOMPARE(settled(manager)->source(), chimeUrl);
     QVERIFY(readIni().contains("Type=1"));
 
     // The same packaged sound again does nothing, not even a write.
@@ -161,20 +174,20 @@ void TestSettingsManager::setSoundTypeRules()
     manager.saveWavFile(QStringLiteral("file:///tmp/first.wav"));
     manager.setSoundType(3);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile("/tmp/first.wav"));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile("/tmp/first.wav"));
     manager.saveWavFile(QStringLiteral("file:///tmp/second.wav"));
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile("/tmp/first.wav"));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile("/tmp/first.wav"));
     QFile::remove(iniPath());
     manager.setSoundType(3);
     QCOMPARE(spy.count(), 3);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile("/tmp/second.wav"));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile("/tmp/second.wav"));
     QVERIFY(readIni().contains("Type=3"));
 
     // Out of range: stored, and the player keeps its source.
     manager.setSoundType(7);
     QCOMPARE(manager.soundType(), 7);
     QCOMPARE(spy.count(), 4);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile("/tmp/second.wav"));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile("/tmp/second.wav"));
 }
 
 void TestSettingsManager::customTypeWithoutFileKeepsPreviousSound()
@@ -183,7 +196,7 @@ void TestSettingsManager::customTypeWithoutFileKeepsPreviousSound()
     SettingsManager manager(iniPath(), nullptr);
     manager.setSoundType(3);
     QCOMPARE(manager.soundType(), 3);
-    QCOMPARE(manager.player()->source(), pingUrl);
+    QCOMPARE(settled(manager)->source(), pingUrl);
 }
 
 void TestSettingsManager::saveWavFileRules()
@@ -198,7 +211,7 @@ void TestSettingsManager::saveWavFileRules()
     QCOMPARE(manager.loadWavFile(), QStringLiteral("file:///tmp/A.wav"));
     QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value("Sound/WavFile").toString(),
         QStringLiteral("file:///tmp/A.wav"));
-    QCOMPARE(manager.player()->source(), bellUrl);
+    QCOMPARE(settled(manager)->source(), bellUrl);
     QCOMPARE(spy.count(), 0);
 
     // The comparison is case-sensitive.
@@ -211,7 +224,7 @@ void TestSettingsManager::fourSlashUrlNamesTheSameFile()
 {
     writeIni("[Sound]\nType=3\nWavFile=file:////tmp/sounds/my.wav\n");
     SettingsManager manager(iniPath(), nullptr);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile("/tmp/sounds/my.wav"));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile("/tmp/sounds/my.wav"));
 }
 
 void TestSettingsManager::otherGroupsAreKept()
@@ -323,15 +336,16 @@ void TestSettingsManager::iniFileLocation()
 void TestSettingsManager::playSoundRestartsFromTheBeginning()
 {
     SettingsManager manager(iniPath(), nullptr);
-    QMediaPlayer *player = manager.player();
+    const SoundStatus *player = manager.playback();
     manager.playSound();
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 600, 5000);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     manager.playSound();
     QTRY_VERIFY_WITH_TIMEOUT(
         player->playbackState() == QMediaPlayer::PlayingState && player->position() < 400, 2000);
+    QCOMPARE(player->plays(), 2);
     manager.stopSound();
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestSettingsManager::wavFileTextNamesAFile_data()
@@ -371,7 +385,7 @@ void TestSettingsManager::wavFileTextNamesAFile()
     QSettings(iniPath(), QSettings::IniFormat).setValue("Sound/Type", 3);
     SettingsManager manager(iniPath(), nullptr);
     QCOMPARE(manager.loadWavFile(), text);
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(path));
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(path));
 }
 
 void TestSettingsManager::onlyRegularFilesAreOpened_data()
@@ -422,16 +436,16 @@ void TestSettingsManager::onlyRegularFilesAreOpened()
     // Loaded at start and chosen again: a pipe would block the thread in open().
     writeIni("[Sound]\nType=3\nWavFile=" + QUrl::fromLocalFile(path).toEncoded() + "\n");
     SettingsManager manager(iniPath(), nullptr);
-    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    QCOMPARE(settled(manager)->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
     manager.setSoundType(3);
-    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    QCOMPARE(settled(manager)->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
     manager.playSound();
-    QCOMPARE(manager.player()->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
+    QCOMPARE(settled(manager)->source(), opened ? QUrl::fromLocalFile(path) : QUrl());
     if (kind.endsWith("regular"))
         QTRY_COMPARE_WITH_TIMEOUT(
-            manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+            manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     else if (!opened)
-        QCOMPARE(manager.player()->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(manager.playback()->playbackState(), QMediaPlayer::StoppedState);
     manager.stopSound();
 }
 
@@ -442,52 +456,56 @@ void TestSettingsManager::fileReplacedByPipeIsNotOpened()
     writeIni("[Sound]\nType=3\nWavFile=" + path.toUtf8() + "\n");
     SettingsManager manager(iniPath(), nullptr);
     manager.playSound();
-    QTRY_COMPARE_WITH_TIMEOUT(manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
 
     // Replaced while the clock runs: the next play must not open it, and must not hang.
     QVERIFY(QFile::remove(path));
     QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     manager.playSound();
-    QCOMPARE(manager.player()->source(), QUrl());
-    QCOMPARE(manager.player()->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(settled(manager)->source(), QUrl());
+    QCOMPARE(manager.playback()->playbackState(), QMediaPlayer::StoppedState);
 
     // A regular file again plays again.
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/chime.wav", path));
     manager.playSound();
-    QCOMPARE(manager.player()->source(), QUrl::fromLocalFile(path));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.player()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(path));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
 }
 
 void TestSettingsManager::outputLatencyIsMeasuredSilently()
 {
     SettingsManager manager(iniPath(), nullptr);
-    QMediaPlayer *player = manager.player();
+    const SoundStatus *player = manager.playback();
+    QList<bool> mutes;
+    connect(player, &SoundStatus::changed, this, [&]() {
+        if (mutes.isEmpty() || mutes.last() != player->isMuted())
+            mutes.append(player->isMuted());
+    });
     QCOMPARE(manager.outputLatency(), 0);
     QSignalSpy changed(&manager, &SettingsManager::outputLatencyChanged);
     manager.measureOutputLatency();
-    QVERIFY(player->audioOutput()->isMuted());
-    // Waiting in an event loop of its own: the measurement needs the thread free, as it is in the
-    // clock, where QTRY_ would sleep between its checks.
     QVERIFY(changed.wait(20000));
     // The test sink starts a sound after some milliseconds, never at once and never seconds late.
     qInfo("output latency %d ms", manager.outputLatency());
     QVERIFY(manager.outputLatency() > 0);
     QVERIFY(manager.outputLatency() < latencyUpperBoundMs);
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(!player->audioOutput()->isMuted());
+    QCOMPARE(mutes, QList<bool>({ false, true, false }));
+    QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(!player->isMuted());
     QCOMPARE(player->source(), bellUrl);
+    QVERIFY(player->plays() >= 5);
 
     // Another sound is measured anew once chosen; the figure never grows on the same output.
     const int first = manager.outputLatency();
-    QSignalSpy mutedChanges(player->audioOutput(), &QAudioOutput::mutedChanged);
+    mutes.clear();
     manager.setSoundType(int(SettingsManager::SoundType::Ping));
-    while (mutedChanges.count() < 2 && mutedChanges.wait(20000)) { }
-    QCOMPARE(mutedChanges.count(), 2);
-    QVERIFY(!player->audioOutput()->isMuted());
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(mutes, QList<bool>({ false, true, false }), 20000);
+    QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(manager.outputLatency() <= first);
     QCOMPARE(player->source(), pingUrl);
     QVERIFY(manager.outputLatency() > 0);
@@ -498,7 +516,8 @@ void TestSettingsManager::soundDuringMeasurementIsHeard_data()
     QTest::addColumn<QString>("order");
     QTest::newRow("measured, then played") << "measure";
     QTest::newRow("measured, stopped, then played") << "measure, stop";
-    // The player may still be loading the sound when the measurement is due.
+    // The player may still be loading the sound when the measurement is due (Qt 6.8's FFmpeg
+    // player holds the play until then).
     QTest::newRow("played, then measured") << "play first";
 }
 
@@ -508,29 +527,98 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
 {
     QFETCH(QString, order);
     SettingsManager manager(iniPath(), nullptr);
-    QMediaPlayer *player = manager.player();
+    const SoundStatus *player = manager.playback();
     if (order == "play first") {
         manager.playSound();
+        settled(manager);
         manager.measureOutputLatency();
-        QVERIFY(!player->audioOutput()->isMuted());
+        QVERIFY(!settled(manager)->isMuted());
     } else {
         manager.measureOutputLatency();
-        QVERIFY(player->audioOutput()->isMuted());
+        QVERIFY(settled(manager)->isMuted());
         if (order == "measure, stop") {
             manager.stopSound();
-            QVERIFY(!player->audioOutput()->isMuted());
+            QVERIFY(!settled(manager)->isMuted());
             QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
         }
         manager.playSound();
     }
-    QVERIFY(!player->audioOutput()->isMuted());
-    QSignalSpy muted(player->audioOutput(), &QAudioOutput::mutedChanged);
+    QVERIFY(!settled(manager)->isMuted());
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
+    bool mutedMeanwhile = false;
+    connect(player, &SoundStatus::changed, this, [&]() { mutedMeanwhile |= player->isMuted(); });
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::StoppedState, 10000);
-    QCOMPARE(muted.count(), 0);
+    QVERIFY(!mutedMeanwhile);
     QCOMPARE(player->mediaStatus(), QMediaPlayer::EndOfMedia);
     QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
-    QVERIFY(!player->audioOutput()->isMuted());
+    QVERIFY(!player->isMuted());
+}
+
+void TestSettingsManager::requestsInABurstCollapse_data()
+{
+    QTest::addColumn<bool>("stopLast");
+    QTest::newRow("plays") << false;
+    QTest::newRow("plays, then a stop") << true;
+}
+
+// A burst of requests, as from a button clicked again and again, returns at once and costs the
+// player one start, not one each: the player carries out the last request.
+void TestSettingsManager::requestsInABurstCollapse()
+{
+    QFETCH(bool, stopLast);
+    SettingsManager manager(iniPath(), nullptr);
+    const SoundStatus *player = settled(manager);
+    for (int i = 0; i < 200; ++i) {
+        manager.playSound();
+        if (i % 3 == 0)
+            manager.stopSound();
+    }
+    manager.setSoundType(int(SettingsManager::SoundType::Chime));
+    manager.playSound();
+    if (stopLast)
+        manager.stopSound();
+    QVERIFY(settled(manager)->source() == chimeUrl);
+    qInfo("%d starts for 201 plays", player->plays());
+    QVERIFY2(player->plays() <= 3, "every request was carried out on its own");
+    if (stopLast) {
+        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
+        // Qt 6.4's GStreamer player, stopped while it loads, can take some seconds to play again.
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 30000);
+    }
+}
+
+// A "sound" far larger than any alert sound is not given to the player; it is logged once.
+void TestSettingsManager::oversizedSoundFileIsRefused()
+{
+    const QString big = m_dir->filePath("big.wav");
+    const QString small = m_dir->filePath("small.wav");
+    QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/ping.wav", small));
+    QVERIFY(QFile::copy(":/qt/qml/ovrin/lumetra/sounds/ping.wav", big));
+    QFile file(big);
+    QVERIFY(file.resize(SoundPlayer::maxSoundFileBytes + 1));
+    writeIni("[Sound]\nType=3\nWavFile=" + QUrl::fromLocalFile(big).toEncoded() + "\n");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("big\\.wav.*not played"));
+    SettingsManager manager(iniPath(), nullptr);
+    QCOMPARE(settled(manager)->source(), QUrl());
+    manager.playSound();
+    manager.playSound();
+    QCOMPARE(settled(manager)->source(), QUrl());
+    QCOMPARE(manager.playback()->plays(), 0);
+    QCOMPARE(manager.playback()->playbackState(), QMediaPlayer::StoppedState);
+
+    // One of the largest allowed still plays.
+    QVERIFY(file.resize(SoundPlayer::maxSoundFileBytes));
+    manager.playSound();
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(big));
+    QCOMPARE(manager.playback()->plays(), 1);
+    manager.saveWavFile(small);
+    manager.setSoundType(3);
+    manager.playSound();
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(small));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)

@@ -6,6 +6,7 @@
                              window, role, name, description, states, value (tab-separated)
   atspi.py do PID NAME ACTION
                              runs an action ("Press", "Toggle", ...) of the first object so named
+  atspi.py where PID NAME    the middle of the first object so named, in screen coordinates: X Y
 """
 import sys
 
@@ -74,6 +75,13 @@ def main(argv):
                 for i in range(actions.nActions):
                     if actions.getName(i) == argv[4]:
                         return 0 if actions.doAction(i) else 1
+        return 1
+    if argv[1] == "where":
+        for _, node in walk(app):
+            if node.name == argv[3]:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print(box.x + box.width // 2, box.y + box.height // 2)
+                return 0
         return 1
     return 2
 

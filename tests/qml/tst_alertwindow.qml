@@ -8,12 +8,22 @@ TestCase {
     id: testCase
 
     property var main: null
+    // An alert window made here rather than by the main window finds the main window under the
+    // name it knows it by.
+    readonly property var root: main
 
-    // The service's media player, to see whether the alert sound plays.
+    // What the sound service's player has and does, as it last reported.
     function player(): var {
-        const found = findChild(SettingsManager, "");
-        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        const found = SettingsManager.playback; // qmllint disable unqualified
+        verify(found && found.playbackState !== undefined, "the sound service reports its player");
         return found;
+    }
+
+    // The same once the player (which works on a thread of its own) has taken up every request.
+    function settledPlayer(): var {
+        SettingsManager.preparePlayer(); // qmllint disable unqualified
+        tryVerify(() => player().settled, 10000, "the player takes up every request");
+        return player();
     }
 
     function openAlert(): var {
@@ -92,6 +102,44 @@ TestCase {
         verify(window.transientParent === main, "the main window is the alert window's parent");
     }
 
+    // An alert window that never gets on the screen stops counting as the open alert, so the next
+    // minute alerts; the new window takes its place, and the first alert's sound plays on.
+    function test_window_never_shown_does_not_block_the_next_minute() {
+        const component = Qt.createComponent("qrc:/qt/qml/ovrin/lumetra/AlertWindow.qml");
+        compare(component.status, Component.Ready);
+        const unseen = component.createObject(main, {
+                "visible": false,
+                "showTimeout": 300
+            });
+        verify(unseen);
+        unseen.objectName = "unseen alert";
+        main.alertWindow = unseen;
+        SettingsManager.playSound();
+        compare(main.alertActive, true, "a new window counts as open at once");
+        ignoreWarning(new RegExp("could not be shown within 300 ms"));
+        tryCompare(main, "alertActive", false, 3000);
+        compare(unseen.shown, false);
+        const plays = settledPlayer().plays;
+        compare(player().playbackState, MediaPlayer.PlayingState);
+        main.timerActive = true;
+        main.timerMinutes = 1;
+        main.audioActive = false;
+        main.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
+        tryVerify(() => findChild(main, "unseen alert") === null, 5000, "the unseen window makes way");
+        tryVerify(() => alertWindow() !== null, 5000, "the minute opens an alert window");
+        const window = alertWindow();
+        compare(main.alertActive, true);
+        compare(main.alertWindow, window);
+        tryCompare(window, "shown", true);
+        compare(settledPlayer().plays, plays);
+        compare(player().playbackState, MediaPlayer.PlayingState, "the first alert's sound plays on");
+        wait(400);
+        compare(main.alertActive, true, "a shown window counts as open until dismissed");
+        window.exit();
+        compare(main.alertActive, false);
+        compare(main.alertWindow, null);
+    }
+
     function test_cleanup_hands_back_geometry_and_stops_the_sound() {
         const window = openAlert();
         setGeometry(window, Qt.rect(123, 77, 321, 222));
@@ -100,7 +148,7 @@ TestCase {
         window.cleanup();
         compare(main.alertActive, false);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(123, 77, 321, 222));
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         compare(window.visible, true, "cleanup alone leaves the window open");
 
         // A second run (as after exit(), when hiding runs it again) changes nothing.
@@ -194,7 +242,7 @@ TestCase {
         tryCompare(main, "alertActive", false);
         compare(alertChanges.count, 1);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         waitUntilReleased();
         compare(alertChanges.count, 1, "cleaning up again on hiding changes nothing");
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
@@ -222,7 +270,7 @@ TestCase {
         const first = openAlert();
         first.objectName = "first alert";
         compare(main.openAlertWindow(), null);
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         data.raise();
         // A window would follow its sound in the next turn of the event loop.
         wait(50);
@@ -286,7 +334,7 @@ TestCase {
         if (data.sound)
             tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         else
-            compare(player().playbackState, MediaPlayer.StoppedState);
+            compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     // The real screens: one of the offscreen platform's. (The rule itself: tst_placement.qml.)

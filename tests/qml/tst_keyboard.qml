@@ -11,11 +11,18 @@ TestCase {
 
     property var main: null
 
-    // The service's media player, to see whether a sound plays.
+    // What the sound service's player has and does, as it last reported.
     function player(): var {
-        const found = findChild(SettingsManager, "");
-        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        const found = SettingsManager.playback; // qmllint disable unqualified
+        verify(found && found.playbackState !== undefined, "the sound service reports its player");
         return found;
+    }
+
+    // The same once the player (which works on a thread of its own) has taken up every request.
+    function settledPlayer(): var {
+        SettingsManager.preparePlayer(); // qmllint disable unqualified
+        tryVerify(() => player().settled, 10000, "the player takes up every request");
+        return player();
     }
 
     // Whether the window is the one that receives keys (the test program's Focus object).
@@ -331,7 +338,7 @@ TestCase {
         tryVerify(() => gone, 10000, "the settings window is released");
         compare(closingSpy.count, 1);
         compare(main.settingsWindow, null);
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     function test_escape_in_an_open_list_closes_the_list() {
@@ -391,7 +398,7 @@ TestCase {
         keyRelease(data.key);
         if (data.dismisses) {
             tryCompare(main, "alertActive", false);
-            compare(player().playbackState, MediaPlayer.StoppedState);
+            compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
             tryVerify(() => findChild(main, "alertwindow") === null, 5000, "the alert window is released");
         } else {
             compare(window.visible, true);

@@ -232,11 +232,18 @@ TestCase {
         compare(window.alertActive, false);
     }
 
-    // The sound service's media player, to see whether and when the alert sound is started.
+    // What the sound service's player has and does, as it last reported.
     function player(): var {
-        const found = findChild(SettingsManager, "");
-        verify(found && found.playbackState !== undefined, "the sound service's first child is its media player");
+        const found = SettingsManager.playback; // qmllint disable unqualified
+        verify(found && found.playbackState !== undefined, "the sound service reports its player");
         return found;
+    }
+
+    // The same once the player (which works on a thread of its own) has taken up every request.
+    function settledPlayer(): var {
+        SettingsManager.preparePlayer(); // qmllint disable unqualified
+        tryVerify(() => player().settled, 10000, "the player takes up every request");
+        return player();
     }
 
     function test_msUntilLeadSound_data() {
@@ -316,14 +323,15 @@ TestCase {
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
         compare(window.leadSoundMinute, minute);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
-        sourceChanges.target = player();
-        sourceChanges.clear();
+        soundStarts.target = player();
+        soundStarts.clear();
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
         compare(window.lastAlertMinute, minute);
         compare(window.alertActive, true, "the window opens on the minute");
         wait(50);
-        compare(sourceChanges.count, 0, "the sound is not started a second time");
-        compare(player().playbackState, MediaPlayer.PlayingState);
+        settledPlayer();
+        compare(soundStarts.count, 0, "the sound is not started a second time");
+        compare(settledPlayer().playbackState, MediaPlayer.PlayingState);
         compare(alertsOver(10, 15, 1, 1000, 10), []);
         findChild(window, "alertwindow").exit();
         tryCompare(window, "alertActive", false);
@@ -359,7 +367,7 @@ TestCase {
         leadTimer().stop();
         window.startLeadSound(data.at, minute);
         compare(window.leadSoundMinute, -1);
-        compare(player().playbackState, MediaPlayer.StoppedState);
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         window.alertActive = false;
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
         compare(window.lastAlertMinute, minute);
@@ -490,9 +498,9 @@ TestCase {
     }
 
     SignalSpy {
-        id: sourceChanges
+        id: soundStarts
 
-        signalName: "sourceChanged"
+        signalName: "playsChanged"
     }
 
     name: "Main"

@@ -50,3 +50,64 @@ end_clock() {
   APP_PID=
   [ "$rc" -eq 0 ] || fail "the clock ended with exit code $rc ($1)"
 }
+
+# end_clock_within SECONDS WHAT: SIGTERM ends the clock within that many seconds, with exit code 0.
+end_clock_within() {
+  local sent ended=
+  sent=$(now)
+  kill -TERM "$APP_PID" 2>/dev/null || fail "the clock had already ended ($2)"
+  for _ in $(seq $(($1 * 100))); do kill -0 "$APP_PID" 2>/dev/null || { ended=1; break; }; sleep 0.01; done
+  [ -n "$ended" ] || fail "SIGTERM did not end the clock within $1 s ($2)"
+  local rc=0
+  wait "$APP_PID" || rc=$?
+  APP_PID=
+  [ "$rc" -eq 0 ] || fail "the clock ended with exit code $rc ($2)"
+  TERM_MS=$(echo "($(now) - $sent) * 1000 / 1" | bc)
+}
+
+# start_frame_watch: records, from now on, when each window is drawn to (XDamage), as JSON lines
+# with the real time of each (the benchmark's watcher, without reading the frames back).
+start_frame_watch() {
+  FRAMES=$E2E_DIR/frames.jsonl
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../bench/xwatch.py" --no-images > "$FRAMES" 2> "$E2E_DIR/xwatch.log" &
+  WATCH_PID=$!
+  for _ in $(seq 100); do grep -q '"ready"' "$FRAMES" 2>/dev/null && return 0; sleep 0.05; done
+  fail "the X watcher did not start: $(cat "$E2E_DIR/xwatch.log")"
+}
+
+stop_frame_watch() {
+  [ -n "${WATCH_PID:-}" ] || return 0
+  kill "$WATCH_PID" 2>/dev/null || true
+  wait "$WATCH_PID" 2>/dev/null || true
+  WATCH_PID=
+}
+
+# longest_still FROM TO: the longest time, in ms, in which the main window ("Tavrel") was not drawn
+# to between two real instants. Its time changes every second, so anything much above 1000 ms is
+# a display that stood still.
+longest_still() {
+  /usr/bin/python3 - "$FRAMES" "$1" "$2" << 'PY'
+import json, sys
+path, start, end = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+times = [start]
+with open(path) as f:
+    for line in f:
+        try:
+            e = json.loads(line)
+        except ValueError:
+            continue
+        if e.get("ev") == "frame" and e.get("name") == "Tavrel" and start < e["t"] < end:
+            times.append(e["t"])
+times.append(end)
+print(int(max(b - a for a, b in zip(times, times[1:])) * 1000))
+PY
+}
+
+# ticking FROM TO WHAT: the display never stood still for more than 1.1 s (a second changed at most
+# 100 ms late) between two real instants.
+ticking() {
+  local still
+  still=$(longest_still "$1" "$2")
+  [ "$still" -le 1100 ] || fail "$3: the display stood still for $still ms"
+  STILL_MS=$still
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without sound the clock still alerts: with no audio server at all, and with a custom sound that
-# is missing, empty, not a WAV file or a WAV file with a broken header, the alert windows open on
-# time, nothing is heard, and the clock goes on to the next alert.
+# is missing, empty, not a WAV file, a WAV file with a broken header or a file far larger than any
+# sound, the alert windows open on time, nothing is heard, and the clock goes on to the next alert.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
@@ -15,6 +15,9 @@ cp "$(dirname "$0")/../../sounds/bell.wav" "$sounds/broken.wav"
 printf '\xff%.0s' $(seq 20) | dd of="$sounds/broken.wav" bs=1 seek=16 conv=notrunc status=none
 # A WAV header that promises far more data than the file holds.
 head -c 44 "$(dirname "$0")/../../sounds/bell.wav" > "$sounds/truncated.wav"
+# A playable bell followed by 60 MB of nothing: no alert sound is that large.
+cp "$(dirname "$0")/../../sounds/bell.wav" "$sounds/huge.wav"
+truncate -s 60M "$sounds/huge.wav"
 
 # two_alerts CASE TYPE WAVFILE [PULSE_SERVER]: two interval alerts in a row, each opening on time.
 two_alerts() {
@@ -62,4 +65,7 @@ not-a-wav     text.wav
 random-bytes  noise.wav
 broken-header broken.wav
 truncated     truncated.wav
+oversized     huge.wav
 CASES
+grep -q "huge\.wav.*not played" "$E2E_DIR/app.log" || fail "the oversized sound was not logged"
+pass "the oversized sound is logged: $(grep -m1 'huge\.wav' "$E2E_DIR/app.log")"

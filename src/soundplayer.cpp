@@ -1,0 +1,405 @@
+// The alert sound's player on a thread of its own, so that nothing the sound system does (a slow
+// load, a stop that waits for the audio server, a server that does not answer) holds up the clock.
+#include "soundplayer.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The output latency is the least of a few muted plays, and of the plays since; a play whose sound
+// has not begun after the give-up time tells that this output cannot be measured.
+constexpr int latencyProbeRuns = 5;
+constexpr int latencyProbeGiveUpMs = 3000;
+// A measurement waits this long after a change, and for the player to fall idle.
+constexpr int latencyProbeDelayMs = 1000;
+
+// Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
+// file is opened without blocking and checked once open, so a file replaced by a named pipe in the
+// meantime can never hold the player in open().
+std::unique_ptr<QFile> openSoundFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+#else
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
+        return nullptr;
+#endif
+    return file;
+}
+
+} // namespace
+
+SoundPlayer::SoundPlayer()
+{
+    qRegisterMetaType<SoundPlayer::Status>();
+    m_probeDelay = new QTimer(this);
+    m_probeDelay->setSingleShot(true);
+    m_probeDelay->setInterval(latencyProbeDelayMs);
+    connect(m_probeDelay, &QTimer::timeout, this, &SoundPlayer::startLatencyProbe);
+    m_probePoll = new QTimer(this);
+    m_probePoll->setTimerType(Qt::PreciseTimer);
+    m_probePoll->setInterval(1);
+    connect(m_probePoll, &QTimer::timeout, this, &SoundPlayer::checkLatencyProbe);
+}
+
+SoundPlayer::~SoundPlayer()
+{
+    if (!m_ended)
+        shutDown();
+}
+
+void SoundPlayer::shutDown()
+{
+    // The GStreamer player of Qt 6.4 can crash while it is destroyed with a stream still loaded
+    // (a pad of its decoder reports its removal to the half-destroyed player), most often after
+    // playback failed for want of an audio server. Unloading the stream first takes the decoder
+    // down while the player is whole; the file it reads goes after it.
+    m_probePoll->stop();
+    m_probeDelay->stop();
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+        delete m_player;
+        m_player = nullptr;
+    }
+    m_sourceFile.reset();
+    m_ended = true;
+    if (thread() == QThread::currentThread() && thread() != QCoreApplication::instance()->thread())
+        thread()->quit();
+}
+
+template <typename Change> quint64 SoundPlayer::post(Change change)
+{
+    const QMutexLocker lock(&m_mutex);
+    change(m_requests);
+    m_requests.serial = ++m_lastSerial;
+    if (!m_wakePending) {
+        m_wakePending = true;
+        QMetaObject::invokeMethod(this, &SoundPlayer::serve, Qt::QueuedConnection);
+    }
+    return m_lastSerial;
+}
+
+quint64 SoundPlayer::setSource(const QUrl &source)
+{
+    return post([&](Requests &requests) { requests.source = source; });
+}
+
+quint64 SoundPlayer::setVolume(int percent)
+{
+    return post([&](Requests &requests) { requests.volume = percent; });
+}
+
+quint64 SoundPlayer::play(Clock::time_point requestedAt)
+{
+    return post([&](Requests &requests) {
+        requests.action = Action::Play;
+        requests.playRequestedAt = requestedAt;
+    });
+}
+
+quint64 SoundPlayer::stop()
+{
+    return post([](Requests &requests) { requests.action = Action::Stop; });
+}
+
+quint64 SoundPlayer::prepare()
+{
+    return post([](Requests &requests) { requests.prepare = true; });
+}
+
+quint64 SoundPlayer::measureLatency()
+{
+    return post([](Requests &requests) { requests.measure = true; });
+}
+
+bool SoundPlayer::isSafeToOpen(const QUrl &source)
+{
+    if (!source.isLocalFile())
+        return true;
+    const QFileInfo file(source.toLocalFile());
+    return !file.exists() || file.isFile();
+}
+
+// Takes up everything requested since the last turn, as one request.
+void SoundPlayer::serve()
+{
+    Requests requests;
+    {
+        const QMutexLocker lock(&m_mutex);
+        requests = std::exchange(m_requests, Requests());
+        m_wakePending = false;
+    }
+    if (requests.volume) {
+        m_volume = *requests.volume;
+        if (m_audioOutput)
+            m_audioOutput->setVolume(float(m_volume / 100.0));
+    }
+    const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
+    if (requests.source) {
+        // A play loads the sound afresh anyway.
+        if (m_player && requests.action != Action::Play)
+            setPlayerSource(*requests.source);
+        else
+            m_source = *requests.source;
+        scheduleLatencyProbe();
+    }
+    if (!m_player && needed)
+        createPlayer();
+    if (requests.measure && !m_latencyWanted) {
+        m_latencyWanted = true;
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+            m_outputChanged = true;
+            scheduleLatencyProbe();
+        });
+    }
+    if (requests.measure && !m_probing)
+        startLatencyProbe();
+    if (requests.action == Action::Play)
+        playNow(requests.playRequestedAt);
+    else if (requests.action == Action::Stop)
+        stopNow();
+    m_status.served = requests.serial;
+    report();
+}
+
+void SoundPlayer::createPlayer()
+{
+    m_player = new QMediaPlayer(this);
+    m_audioOutput = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audioOutput);
+    m_audioOutput->setVolume(float(m_volume / 100.0));
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &SoundPlayer::report);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::report);
+    connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &SoundPlayer::report);
+    connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &SoundPlayer::report);
+    setPlayerSource(m_source);
+}
+
+void SoundPlayer::report()
+{
+    if (m_player) {
+        m_status.source = m_player->source();
+        m_status.playbackState = m_player->playbackState();
+        m_status.mediaStatus = m_player->mediaStatus();
+        m_status.error = m_player->error();
+        m_status.position = m_player->position();
+        m_status.muted = m_audioOutput->isMuted();
+    }
+    emit statusChanged(m_status);
+}
+
+void SoundPlayer::playNow(Clock::time_point requestedAt)
+{
+    if (m_probing)
+        endLatencyProbe();
+    m_probeStart = requestedAt;
+    restartPlayer();
+    m_soundAsked = true;
+    // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
+    // the machine was busy does not stay.
+    if (m_outputLatency > 0) {
+        m_watchingStart = true;
+        m_probePoll->start();
+    }
+}
+
+void SoundPlayer::stopNow()
+{
+    if (!m_player)
+        return;
+    if (m_probing)
+        endLatencyProbe();
+    if (m_watchingStart) {
+        m_watchingStart = false;
+        m_probePoll->stop();
+    }
+    m_soundAsked = false;
+    m_player->stop();
+}
+
+void SoundPlayer::restartPlayer()
+{
+    m_player->stop();
+    // A source that has sat loaded and stopped plays late: Qt 6.4's GStreamer player drops as much
+    // of the start as the time it waited (all of it after a few seconds). Loading it afresh makes
+    // every alert start at once, from its beginning. The file is looked at again each time, as it
+    // may have been replaced since.
+    m_player->setSource(QUrl());
+    setPlayerSource(m_source);
+    if (!m_player->source().isEmpty()) {
+        m_player->play();
+        ++m_status.plays;
+    }
+}
+
+// A source the player must not open (a named pipe, a device, a directory, a file far larger than
+// any sound) leaves it without one, silent like a missing file; the next play looks at the file
+// again.
+//
+// A local file goes to the player as an open device rather than as a URL: the player then reads
+// it through this thread, so its decoder finds the stream only after the call that loads it has
+// returned. Given a URL, Qt 6.4's GStreamer player reads the file on a streaming thread, and when
+// its decoder connects the audio output there while the loading call is still seeking the new
+// pipeline, each side waits for a lock the other holds: the loading thread never returns.
+void SoundPlayer::setPlayerSource(const QUrl &source)
+{
+    m_source = source;
+    std::unique_ptr<QFile> previous = std::move(m_sourceFile);
+    if (!source.isLocalFile()) {
+        m_player->setSource(source);
+        return;
+    }
+    if (!isSafeToOpen(source)) {
+        m_player->setSource(QUrl());
+        return;
+    }
+    m_sourceFile = openSoundFile(source.toLocalFile());
+    if (m_sourceFile && m_sourceFile->size() > maxSoundFileBytes) {
+        if (m_refusedFile != source.toLocalFile()) {
+            m_refusedFile = source.toLocalFile();
+            qWarning("The sound file %s is %lld bytes, far more than an alert sound; it is not "
+                     "played",
+                qUtf8Printable(m_refusedFile), m_sourceFile->size());
+        }
+        m_sourceFile.reset();
+        m_player->setSource(QUrl());
+        return;
+    }
+    if (m_sourceFile)
+        m_player->setSourceDevice(m_sourceFile.get(), source);
+    else
+        m_player->setSource(source); // missing: the player reports it, and nothing sounds
+}
+
+void SoundPlayer::scheduleLatencyProbe()
+{
+    if (m_latencyWanted && !m_probing)
+        m_probeDelay->start();
+}
+
+double SoundPlayer::msSince(Clock::time_point start) const
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One muted play: the clock runs from the call that starts the sound, and the player's position
+// starts to move once its first sample is played out; the time until then, less the position
+// reached, is how long the sound took to start. A busy thread makes a start slower, never faster,
+// so the figure is the least one seen on the same output: a sound started that much ahead of an
+// instant never sounds before it.
+void SoundPlayer::startLatencyProbe()
+{
+    if (!m_player || m_player->source().isEmpty())
+        return;
+    if (!m_probing && playerBusy()) {
+        m_probeDelay->start();
+        return;
+    }
+    m_watchingStart = false;
+    if (!m_probing) {
+        m_probing = true;
+        m_probeRuns = 0;
+        m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
+        m_outputChanged = false;
+        m_audioOutput->setMuted(true);
+    }
+    m_probeStart = Clock::now();
+    restartPlayer();
+    m_soundAsked = false;
+    m_probePoll->start();
+}
+
+// Whether the player is playing, or about to play the sound asked for. Qt 6.8's FFmpeg player
+// loads a new source on a thread of its own and holds a play() asked for meanwhile, still
+// stopped, until the source is loaded (some 20 ms; 100 ms and more on a busy machine); GStreamer's
+// player (Qt 6.4) is playing as soon as play() returns.
+bool SoundPlayer::playerBusy() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState
+        || (m_soundAsked && m_player->mediaStatus() == QMediaPlayer::LoadingMedia);
+}
+
+void SoundPlayer::checkLatencyProbe()
+{
+    const double elapsedMs = msSince(m_probeStart);
+    const qint64 position = m_player->position();
+    if (m_watchingStart) {
+        if (position <= 0 && elapsedMs <= latencyProbeGiveUpMs)
+            return;
+        m_watchingStart = false;
+        m_probePoll->stop();
+        const int latency = int(std::floor(elapsedMs - double(position)));
+        if (position > 0 && latency > 0 && latency < m_outputLatency)
+            setOutputLatency(latency);
+        return;
+    }
+    if (position <= 0) {
+        if (elapsedMs > latencyProbeGiveUpMs) {
+            m_probeBest = 0;
+            m_probeRuns = latencyProbeRuns;
+            endLatencyProbe();
+        }
+        return;
+    }
+    const int latency = std::max(0, int(std::floor(elapsedMs - double(position))));
+    m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
+    m_player->stop();
+    if (++m_probeRuns < latencyProbeRuns) {
+        startLatencyProbe();
+        return;
+    }
+    endLatencyProbe();
+}
+
+// Ends a measurement, keeping its figure when it is complete; an interrupted one is taken up again
+// later.
+void SoundPlayer::endLatencyProbe()
+{
+    m_probePoll->stop();
+    m_probing = false;
+    m_player->stop();
+    m_audioOutput->setMuted(false);
+    if (m_probeRuns < latencyProbeRuns) {
+        scheduleLatencyProbe();
+        return;
+    }
+    setOutputLatency(m_probeBest);
+}
+
+void SoundPlayer::setOutputLatency(int latencyMs)
+{
+    if (latencyMs == m_outputLatency)
+        return;
+    m_outputLatency = latencyMs;
+    emit outputLatencyChanged(latencyMs);
+}

@@ -1,0 +1,136 @@
+// The alert sound's player on a thread of its own, so that nothing the sound system does (a slow
+// load, a stop that waits for the audio server, a server that does not answer) holds up the clock.
+#pragma once
+
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QObject>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QAudioOutput;
+class QFile;
+class QMediaDevices;
+class QTimer;
+
+// A worker object (QObject::moveToThread): it is created on the GUI thread and moved to a thread
+// with its own event loop, which alone touches the media player, its audio output and the sound
+// file. Other threads only post requests. Requests not yet taken up are merged, the later one of
+// a kind replacing the earlier, so a burst of requests (a button clicked again and again) costs
+// the player one load and one start, however long a load it is busy with takes.
+class SoundPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // What the player has and does, reported after every change.
+    struct Status
+    {
+        QUrl source; // as given to the player: empty when the sound must not be opened
+        QMediaPlayer::PlaybackState playbackState = QMediaPlayer::StoppedState;
+        QMediaPlayer::MediaStatus mediaStatus = QMediaPlayer::NoMedia;
+        QMediaPlayer::Error error = QMediaPlayer::NoError;
+        qint64 position = 0;
+        bool muted = false;
+        int plays = 0; // how many times a sound has been started
+        quint64 served = 0; // the last request taken up
+    };
+
+    // Far larger than any alert sound: such a file is refused rather than given to the player.
+    static constexpr qint64 maxSoundFileBytes = 50 * 1024 * 1024;
+
+    SoundPlayer();
+    ~SoundPlayer() override;
+
+    // Requests, from any thread; each returns its number, which Status::served reaches once the
+    // player has taken it up.
+    quint64 setSource(const QUrl &source);
+    quint64 setVolume(int percent);
+    // Plays the sound from its beginning; the start is timed from `requestedAt`.
+    quint64 play(Clock::time_point requestedAt);
+    quint64 stop();
+    // Creates the player (the first play or measurement does so as well).
+    quint64 prepare();
+    // Measures the output latency now, and again whenever the sound or the audio outputs change.
+    quint64 measureLatency();
+
+    // Stops the sound, unloads and destroys the player, then ends the thread's event loop; posted
+    // to the player's thread. hasEnded() tells, from any thread, once that is done.
+    void shutDown();
+    bool hasEnded() const { return m_ended.load(); }
+
+    // Whether the player may open this source: anything but a local file that exists and is not a
+    // regular file (after following links). Opening a named pipe or a device would block.
+    static bool isSafeToOpen(const QUrl &source);
+
+signals:
+    void statusChanged(const SoundPlayer::Status &status);
+    // Milliseconds from a play request to the sound's first sample leaving the player, as measured
+    // on this output; 0 when it cannot be measured.
+    void outputLatencyChanged(int latencyMs);
+
+private:
+    enum class Action { None, Play, Stop };
+    struct Requests
+    {
+        std::optional<QUrl> source;
+        std::optional<int> volume;
+        Action action = Action::None;
+        Clock::time_point playRequestedAt;
+        bool prepare = false;
+        bool measure = false;
+        quint64 serial = 0;
+    };
+
+    template <typename Change> quint64 post(Change change);
+    void serve();
+    void createPlayer();
+    void report();
+    void playNow(Clock::time_point requestedAt);
+    void stopNow();
+    void setPlayerSource(const QUrl &source);
+    void restartPlayer();
+    bool playerBusy() const;
+    void scheduleLatencyProbe();
+    void startLatencyProbe();
+    void checkLatencyProbe();
+    void endLatencyProbe();
+    void setOutputLatency(int latencyMs);
+    double msSince(Clock::time_point start) const;
+
+    QMutex m_mutex;
+    Requests m_requests; // guarded by m_mutex
+    quint64 m_lastSerial = 0; // guarded by m_mutex
+    bool m_wakePending = false; // guarded by m_mutex
+    std::atomic<bool> m_ended { false };
+
+    // Everything below belongs to the player's thread.
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audioOutput = nullptr;
+    QMediaDevices *m_devices = nullptr;
+    QUrl m_source; // the sound to play; the player has it while it is safe to open
+    std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads
+    QString m_refusedFile; // the oversized file last refused, logged once
+    int m_volume = 100;
+    Status m_status;
+
+    int m_outputLatency = 0;
+    bool m_latencyWanted = false;
+    bool m_probing = false;
+    bool m_outputChanged = false;
+    bool m_watchingStart = false;
+    bool m_soundAsked = false; // the player's last play() was for a sound to be heard
+    int m_probeRuns = 0;
+    int m_probeBest = -1;
+    Clock::time_point m_probeStart;
+    QTimer *m_probeDelay = nullptr;
+    QTimer *m_probePoll = nullptr;
+};
+
+Q_DECLARE_METATYPE(SoundPlayer::Status)

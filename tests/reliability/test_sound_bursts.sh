@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Sound requests in bursts, as from an auto-clicker or a bouncing mouse: 200 clicks on "Display
+# Alert" and 50 on "Test Sound", 15 ms apart. The display keeps changing every second throughout,
+# the armed minutes after a burst alert on time, and SIGTERM right after a burst ends
+# the clock within a second.
+
+# A session bus of its own, with the accessibility bus, through which "Test Sound" is found.
+if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then
+  export TAVREL_A11Y_SESSION=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/../e2e/lib.sh" "$1"
+source "$(dirname "$0")/rlib.sh"
+
+ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/../e2e/atspi.py")
+launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
+"$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
+BUS_PID=$!
+trap 'stop_frame_watch; e2e_cleanup; kill "$BUS_PID" 2> /dev/null || true' EXIT
+for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
+"${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# Armed at every minute; alert windows open away from the main and the settings window, so the
+# clicks never land on one.
+armed_ini() {
+  write_ini << 'INI'
+[Sound]
+Type=0
+Volume=100
+[MainWindow]
+timerActive=true
+timerMinutes=1
+autoCloseEnabled=true
+mainWindowX=600
+mainWindowY=400
+[AlertWindow]
+alertwindowPosX=20
+alertwindowPosY=20
+alertwindowHighX=300
+alertwindowVertY=200
+INI
+}
+
+# burst X Y COUNT: COUNT left clicks at that point of the screen, 15 ms apart.
+burst() {
+  xdotool mousemove --sync "$1" "$2"
+  xdotool click --repeat "$3" --delay 15 1
+}
+
+# screen_point WINDOW X Y: the screen coordinates of a point of a window.
+screen_point() {
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$((X + $2)) $((Y + $3))"
+}
+
+start_frame_watch
+armed_ini
+set_clock "2026-05-04 09:29:40"
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
+sleep 1
+y=$(wait_button_y "$MAIN" 2) || fail "no \"Display Alert\" button found"
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+read -r bx by <<< "$(screen_point "$MAIN" $((WIDTH / 2)) "$y")"
+
+# 200 clicks on "Display Alert": the first opens the alert window, the others restart the sound.
+from=$(now)
+burst "$bx" "$by" 200
+to=$(now)
+sleep 1
+ticking "$from" "$(now)" "200 clicks on \"Display Alert\""
+ALERT_WIN=$(wait_window "$ALERT_TITLE" 2) || fail "\"Display Alert\" opened no alert window"
+dismiss
+alert_at "2026-05-04 09:31:00"
+pass "200 clicks on \"Display Alert\" in $(echo "$to - $from" | bc) s: the display stood still for at most $STILL_MS ms, and the next minute alerted ${ALERT_DELAY}s after it"
+dismiss
+
+burst "$bx" "$by" 200
+end_clock_within 1 "right after 200 clicks on \"Display Alert\""
+pass "SIGTERM right after 200 clicks on \"Display Alert\" ended the clock in $TERM_MS ms"
+
+# 50 clicks on "Test Sound", 4 s before an armed minute.
+armed_ini
+set_clock "2026-05-04 10:14:30"
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
+sleep 1
+y=$(wait_button_y "$MAIN" 1) || fail "no \"Settings\" button found"
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+click_window "$MAIN" $((WIDTH / 2)) "$y"
+wait_window "Settings Menu" 10 > /dev/null || fail "\"Settings\" opened no settings window"
+point=
+for _ in $(seq 50); do
+  point=$("${ATSPI[@]}" where "$APP_PID" "Test Sound" 2> /dev/null) && break
+  sleep 0.2
+done
+[ -n "$point" ] || fail "no \"Test Sound\" button in the accessibility tree"
+read -r tx ty <<< "$point"
+
+from=$(now)
+epoch=$(fake_epoch "2026-05-04 10:15:00")
+set_clock "@$((epoch - 4))"
+due=$(echo "$(now) + 4" | bc)
+burst "$tx" "$ty" 50 &
+clicks=$!
+ALERT_WIN=$(wait_window "$ALERT_TITLE" 8) || fail "no alert window at 10:15 during 50 clicks on \"Test Sound\""
+ALERT_DELAY=$(echo "$(now) - $due" | bc)
+awk -v d="$ALERT_DELAY" 'BEGIN { exit !(d > -0.1 && d < 1.5) }' ||
+  fail "the alert window for 10:15 appeared ${ALERT_DELAY}s after the minute, during 50 clicks on \"Test Sound\""
+wait "$clicks"
+sleep 1
+ticking "$from" "$(now)" "50 clicks on \"Test Sound\""
+dismiss
+during=$ALERT_DELAY
+alert_at "2026-05-04 10:16:00"
+pass "50 clicks on \"Test Sound\" 4 s before 10:15: it alerted ${during}s after the minute, the next one ${ALERT_DELAY}s after it, and the display stood still for at most $STILL_MS ms"
+dismiss
+
+burst "$tx" "$ty" 50
+end_clock_within 1 "right after 50 clicks on \"Test Sound\""
+pass "SIGTERM right after 50 clicks on \"Test Sound\" ended the clock in $TERM_MS ms"
