@@ -39,10 +39,14 @@ ApplicationWindow {
             "bottom": 0
         })
 
-    // Minute (counted from the epoch) of the previous tick and of the last alert raised, so a
-    // qualifying minute alerts on its first tick only and never twice.
+    // Minute (counted from the epoch) of the previous tick and of the last alert raised, and every
+    // minute that raised an alert within `alertMemoryMinutes` of the latest one, so a qualifying
+    // minute alerts on its first tick only and never twice, however the wall clock is set back and
+    // forth meanwhile.
     property real previousTickMinute: -1
     property real lastAlertMinute: -1
+    property var alertedMinutes: []
+    readonly property int alertMemoryMinutes: 12 * 60
     // How far ahead of a minute its sound starts so that its first sample sounds on the minute:
     // the output latency the sound service has measured (0: not ahead).
     // qmllint disable unqualified
@@ -153,9 +157,23 @@ ApplicationWindow {
 
     // Whether the tick at this minute and second raises an alert: the first tick of a qualifying
     // minute, within its first five seconds, when armed, with no alert window open and no alert
-    // raised for this minute already.
-    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alertedMinute: real, interval: int, armed: bool, alertOpen: bool): bool {
-        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && minute !== alertedMinute;
+    // raised for this minute already (`alerted` lists the minutes that raised one).
+    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alerted: var, interval: int, armed: bool, alertOpen: bool): bool {
+        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && !alerted.includes(minute);
+    }
+
+    // The alerted minutes with this one added, keeping those within `span` minutes of it either
+    // way: a clock set back or forward by less than that still knows what has alerted.
+    function rememberAlert(alerted: var, minute: real, span: int): var {
+        const kept = alerted.filter(m => Math.abs(m - minute) <= span && m !== minute);
+        kept.push(minute);
+        return kept;
+    }
+
+    // Forgets every alert raised so far, so any qualifying minute may alert again.
+    function forgetAlerts() {
+        alertedMinutes = [];
+        lastAlertMinute = -1;
     }
 
     // Milliseconds from this instant to just after the next whole second. A tick that still comes
@@ -203,7 +221,7 @@ ApplicationWindow {
     // away from that minute meanwhile.
     function startLeadSound(instant: date, minute: real) {
         const untilMinute = minute * 60000 - instant.getTime();
-        if (!timerActive || !audioActive || alertActive || minute === lastAlertMinute || untilMinute > soundLead + 100 || untilMinute < -1000)
+        if (!timerActive || !audioActive || alertActive || alertedMinutes.includes(minute) || untilMinute > soundLead + 100 || untilMinute < -1000)
             return;
         leadSoundMinute = minute;
         SettingsManager.playSound(); // qmllint disable unqualified
@@ -227,9 +245,10 @@ ApplicationWindow {
         if (now < dateFrom || now >= dateUntil || utc !== dateInUtc)
             showDate(instant, utc);
         const minute = Math.floor(now / 60000);
-        const due = alertDue(minutes, seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
+        const due = alertDue(minutes, seconds, minute, previousTickMinute, alertedMinutes, timerMinutes, timerActive, alertActive);
         previousTickMinute = minute;
         if (due) {
+            alertedMinutes = rememberAlert(alertedMinutes, minute, alertMemoryMinutes);
             lastAlertMinute = minute;
             raiseAlert(leadSoundMinute === minute);
         } else {
