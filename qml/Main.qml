@@ -64,6 +64,13 @@ ApplicationWindow {
     // How much later than aimed for (just after the whole second) a tick may come before the tick
     // timer is lined up with the second again.
     readonly property int tickLateness: 5
+    // The content's natural width where it cannot shrink (the time and the date shrink their text
+    // to the width there is). A window too small for the content at that width and its natural
+    // height (on a small screen) shows it scaled down as a whole, so that every control stays in
+    // view and can be clicked; `contentWidth` is the window's width in the content's units.
+    readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlert.implicitWidth) + 20
+    readonly property real contentScale: Placement.fitScale(width, height - layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
+    readonly property real contentWidth: width / contentScale
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -138,7 +145,7 @@ ApplicationWindow {
     // Fits the time label's text to the window, as a label shrinking its text to fit would, but
     // measures only when the width the text needs or the room for it can have changed.
     function fitTime() {
-        const room = width - 20;
+        const room = contentWidth - 20;
         const key = timeWidthText + "@" + room;
         if (key === timeFitKey)
             return;
@@ -366,12 +373,13 @@ ApplicationWindow {
     y: 400
     width: 400
     height: 360
-    minimumWidth: layout.implicitWidth
-    minimumHeight: layout.implicitHeight + layout.anchors.topMargin
+    // Down to half the natural size, the content scaled to fit.
+    minimumWidth: Math.ceil(narrowestWidth / 2)
+    minimumHeight: Math.ceil(layout.implicitHeight / 2) + layout.anchors.topMargin
     title: "Tavrel"
     visible: true
     onTimeWidthTextChanged: fitTime()
-    onWidthChanged: fitTime()
+    onContentWidthChanged: fitTime()
     onTimerActiveChanged: {
         if (!timerActive)
             cancelLeadSound();
@@ -461,6 +469,8 @@ ApplicationWindow {
         anchors.top: parent.top
         anchors.topMargin: 10
         spacing: 10
+        scale: root.contentScale
+        transformOrigin: Item.Top
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -469,7 +479,7 @@ ApplicationWindow {
             // to fit does. The layout sees only this room, which changes only with the width the
             // time needs, not the label, whose text changes every second.
             Item {
-                Layout.maximumWidth: root.width - 20
+                Layout.maximumWidth: root.contentWidth - 20
                 implicitWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
                 implicitHeight: Math.ceil(timeFullMetrics.height)
 
@@ -526,7 +536,7 @@ ApplicationWindow {
                 id: dateLabel
 
                 // Long dates of some locales are wider than the window: they shrink to fit.
-                Layout.maximumWidth: root.width - 20
+                Layout.maximumWidth: root.contentWidth - 20
                 text: root.date
                 color: "yellow"
                 font.pixelSize: 30

@@ -14,6 +14,7 @@ class QFile;
 class QMediaDevices;
 class QMediaPlayer;
 class QTimer;
+class SettingsWriter;
 
 class SettingsManager : public QObject
 {
@@ -23,6 +24,9 @@ class SettingsManager : public QObject
     // Milliseconds from playSound() to the sound's first sample leaving the player, as measured
     // on this machine's output; 0 until measured, or when it cannot be.
     Q_PROPERTY(int outputLatency READ outputLatency NOTIFY outputLatencyChanged)
+    // Empty while changes reach the settings file; otherwise a sentence for the user saying that
+    // they cannot be saved, where the clock tried and why.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
@@ -56,9 +60,19 @@ public:
 
     Q_INVOKABLE void saveWavFile(const QString &fileName);
     Q_INVOKABLE QString loadWavFile();
+    // Where the settings elements keep their values: the settings file, except when that file is
+    // not used (larger than SettingsWriter::maximumFileSize, so nothing the clock wrote): then a
+    // path under it, where nothing can be read or written, and the values hold for the run.
     Q_INVOKABLE QString iniFilePath() const;
     // The settings file as a file URL, for settings elements that take a location.
     Q_INVOKABLE QUrl iniFileUrl() const;
+    // Writes a settings element's changes to the file a moment after each one, and checks after
+    // each write that the file can be saved.
+    Q_INVOKABLE void watchSettings(QObject *settingsElement);
+    QString saveProblem() const;
+    // Whether a settings file is small enough to be one the clock wrote (or absent).
+    static bool isUsableSize(const QString &filePath);
+
     Q_INVOKABLE void playSound();
     Q_INVOKABLE void stopSound();
     Q_INVOKABLE void setSoundType(int type);
@@ -78,6 +92,7 @@ signals:
     void volumeChanged();
     void soundTypeChanged();
     void outputLatencyChanged();
+    void saveProblemChanged();
 
 private:
     void updatePlayerSource();
@@ -95,6 +110,8 @@ private:
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audioOutput = nullptr;
     QString m_iniFilePath;
+    bool m_fileUsed = true; // false for a file too large to be read or written
+    SettingsWriter *m_writer = nullptr;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads
 
