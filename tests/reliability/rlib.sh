@@ -56,3 +56,13 @@ end_clock() {
   APP_PID=
   [ "$rc" -eq 0 ] || fail "the clock ended with exit code $rc ($1)"
 }
+
+# arm_by_keyboard WIN: presses "Activate Timer", the main window's first control, with the keyboard
+# (activate the window, Tab, Space), and returns at once.
+arm_by_keyboard() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  sleep 0.3
+  xdotool key --clearmodifiers Tab
+  sleep 0.2
+  xdotool key --clearmodifiers space
+}

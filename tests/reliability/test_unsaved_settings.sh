@@ -16,16 +16,6 @@ unsaved_cleanup() {
 }
 trap unsaved_cleanup EXIT
 
-# arm_by_keyboard WIN: "Activate Timer", the window's first control, pressed with the keyboard.
-arm_by_keyboard() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Tab
-  sleep 0.2
-  xdotool key --clearmodifiers space
-  sleep 0.5
-}
-
 # settings_text NAME: opens the settings window from the main window and prints what it shows
 # (its picture is kept as the artifact unsaved-NAME.png).
 settings_text() {
@@ -64,6 +54,7 @@ INI
   start_clock
   win=$(wait_window_pid "$APP_PID" 5)
   arm_by_keyboard "$win"
+  sleep 0.5
   told "$(settings_text full-disk)" "/bin/Selvane.ini"
   alert_at "2026-12-18 10:15:00"
   dismiss
@@ -83,6 +74,7 @@ ln -s "$E2E_DIR/unplugged/Selvane.ini" "$INI"
 set_clock "2026-12-18 10:59:40"
 start_clock
 arm_by_keyboard "$(wait_window_pid "$APP_PID" 5)"
+sleep 0.5
 told "$(settings_text dangling-link)" "unplugged/Selvane.ini"
 alert_at "2026-12-18 11:00:00" # no file: every hour only
 dismiss
@@ -98,6 +90,7 @@ set_clock "2026-12-18 10:20:30"
 start_clock
 win=$(wait_window_pid "$APP_PID" 5)
 arm_by_keyboard "$win"
+sleep 0.5
 grep -q "larger than" "$E2E_DIR/app.log" || fail "50 MB line: nothing in the log about the oversized file"
 user_ini=$XDG_CONFIG_HOME/Tavrel/Tavrel/Selvane.ini
 for _ in $(seq 20); do grep -q '^timerActive=true$' "$user_ini" 2>/dev/null && break; sleep 0.1; done
