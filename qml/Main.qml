@@ -69,7 +69,7 @@ ApplicationWindow {
     // height (on a small screen) shows it scaled down as a whole, so that every control stays in
     // view and can be clicked; `contentWidth` is the window's width in the content's units.
     readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlert.implicitWidth) + 20
-    readonly property real contentScale: Placement.fitScale(width, height - layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
+    readonly property real contentScale: Placement.fitScale(width, height - 2 * layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
     readonly property real contentWidth: width / contentScale
 
     // The one place that reads the wall clock.
@@ -375,7 +375,7 @@ ApplicationWindow {
     height: 360
     // Down to half the natural size, the content scaled to fit.
     minimumWidth: Math.ceil(narrowestWidth / 2)
-    minimumHeight: Math.ceil(layout.implicitHeight / 2) + layout.anchors.topMargin
+    minimumHeight: Math.ceil(layout.implicitHeight / 2) + 2 * layout.anchors.topMargin
     title: "Tavrel"
     visible: true
     onTimeWidthTextChanged: fitTime()
