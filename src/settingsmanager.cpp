@@ -105,8 +105,6 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
             << SettingsWriter::maximumFileSize
             << "bytes: it is not read, nor written, and settings hold for this run only";
     }
-    m_writer = new SettingsWriter(m_iniFilePath, this);
-    connect(m_writer, &SettingsWriter::problemChanged, this, &SettingsManager::saveProblemChanged);
 
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);
@@ -122,6 +120,9 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_probePoll->setTimerType(Qt::PreciseTimer);
     m_probePoll->setInterval(1);
     connect(m_probePoll, &QTimer::timeout, this, &SettingsManager::checkLatencyProbe);
+
+    m_writer = new SettingsWriter(m_iniFilePath, this);
+    connect(m_writer, &SettingsWriter::problemChanged, this, &SettingsManager::saveProblemChanged);
 }
 
 SettingsManager::~SettingsManager()

@@ -474,6 +474,53 @@ TestCase {
         }
     }
 
+    // A control found by its text among the window's items.
+    function control(text: string): var {
+        const search = item => item.text === text ? item : Array.from(item.children).reduce((found, child) => found || search(child), null);
+        const found = search(window.contentItem);
+        verify(found, text + " is in the main window");
+        return found;
+    }
+
+    // On a small screen's window the content is scaled down: every button lies wholly inside the
+    // window, and the time still fits its width.
+    function test_smallWindowShowsEveryControl_data() {
+        return [{
+                "tag": "320x240 screen",
+                "width": 318,
+                "height": 215
+            }, {
+                "tag": "480x320 screen",
+                "width": 400,
+                "height": 295
+            }, {
+                "tag": "natural size",
+                "width": 400,
+                "height": 360
+            }, {
+                "tag": "a narrow window",
+                "width": 160,
+                "height": 360
+            }];
+    }
+
+    function test_smallWindowShowsEveryControl(data) {
+        window.width = data.width;
+        window.height = data.height;
+        tryVerify(() => window.width === data.width && window.height === data.height, 5000, "resized");
+        waitForRendering(window.contentItem);
+        verify(window.contentScale <= 1);
+        for (const text of [window.timerActive ? "Timer Active" : "Activate Timer", "Settings", "Display Alert"]) {
+            const item = control(text);
+            const topLeft = item.mapToItem(window.contentItem, 0, 0);
+            const bottomRight = item.mapToItem(window.contentItem, item.width, item.height);
+            verify(topLeft.x >= 0 && topLeft.y >= 0, text + " starts inside the window");
+            verify(bottomRight.x <= data.width && bottomRight.y <= data.height, text + " ends inside the window (" + bottomRight + ")");
+        }
+        const timeRight = control(window.time).mapToItem(window.contentItem, control(window.time).contentWidth, 0).x;
+        verify(timeRight <= data.width, "the time fits the width");
+    }
+
     // The date text is made once a day, and anew when the day or the zone changes.
     function test_dateOncePerDay() {
         window.useUtcTime = false;
