@@ -23,7 +23,7 @@ test_packages=(
   qml6-module-qttest tzdata bc openbox wmctrl tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
-  desktop-file-utils appstream dpkg-dev file libxml2-utils
+  desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
   dbus-daemon at-spi2-core python3-pyatspi
   # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
   # for its device monitor), which the package test must tell apart from what the clock needs.
