@@ -37,10 +37,14 @@ ApplicationWindow {
             "bottom": 0
         })
 
-    // Minute (counted from the epoch) of the previous tick and of the last alert raised, so a
-    // qualifying minute alerts on its first tick only and never twice.
+    // Minute (counted from the epoch) of the previous tick and of the last alert raised, and every
+    // minute that raised an alert within `alertMemoryMinutes` of the latest one, so a qualifying
+    // minute alerts on its first tick only and never twice, however the wall clock is set back and
+    // forth meanwhile.
     property real previousTickMinute: -1
     property real lastAlertMinute: -1
+    property var alertedMinutes: []
+    readonly property int alertMemoryMinutes: 12 * 60
     // How far ahead of a minute its sound starts so that its first sample sounds on the minute:
     // the output latency the sound service has measured (0: not ahead).
     // qmllint disable unqualified
@@ -62,6 +66,13 @@ ApplicationWindow {
     // How much later than aimed for (just after the whole second) a tick may come before the tick
     // timer is lined up with the second again.
     readonly property int tickLateness: 5
+    // The content's natural width where it cannot shrink (the time and the date shrink their text
+    // to the width there is). A window too small for the content at that width and its natural
+    // height (on a small screen) shows it scaled down as a whole, so that every control stays in
+    // view and can be clicked; `contentWidth` is the window's width in the content's units.
+    readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlert.implicitWidth) + 20
+    readonly property real contentScale: Placement.fitScale(width, height - 2 * layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
+    readonly property real contentWidth: width / contentScale
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -136,7 +147,7 @@ ApplicationWindow {
     // Fits the time label's text to the window, as a label shrinking its text to fit would, but
     // measures only when the width the text needs or the room for it can have changed.
     function fitTime() {
-        const room = width - 20;
+        const room = contentWidth - 20;
         const key = timeWidthText + "@" + room;
         if (key === timeFitKey)
             return;
@@ -151,9 +162,23 @@ ApplicationWindow {
 
     // Whether the tick at this minute and second raises an alert: the first tick of a qualifying
     // minute, within its first five seconds, when armed, with no alert window open and no alert
-    // raised for this minute already.
-    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alertedMinute: real, interval: int, armed: bool, alertOpen: bool): bool {
-        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && minute !== alertedMinute;
+    // raised for this minute already (`alerted` lists the minutes that raised one).
+    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alerted: var, interval: int, armed: bool, alertOpen: bool): bool {
+        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && !alerted.includes(minute);
+    }
+
+    // The alerted minutes with this one added, keeping those within `span` minutes of it either
+    // way: a clock set back or forward by less than that still knows what has alerted.
+    function rememberAlert(alerted: var, minute: real, span: int): var {
+        const kept = alerted.filter(m => Math.abs(m - minute) <= span && m !== minute);
+        kept.push(minute);
+        return kept;
+    }
+
+    // Forgets every alert raised so far, so any qualifying minute may alert again.
+    function forgetAlerts() {
+        alertedMinutes = [];
+        lastAlertMinute = -1;
     }
 
     // Milliseconds from this instant to just after the next whole second. A tick that still comes
@@ -201,7 +226,7 @@ ApplicationWindow {
     // away from that minute meanwhile.
     function startLeadSound(instant: date, minute: real) {
         const untilMinute = minute * 60000 - instant.getTime();
-        if (!timerActive || !audioActive || alertActive || minute === lastAlertMinute || untilMinute > soundLead + 100 || untilMinute < -1000)
+        if (!timerActive || !audioActive || alertActive || alertedMinutes.includes(minute) || untilMinute > soundLead + 100 || untilMinute < -1000)
             return;
         leadSoundMinute = minute;
         SettingsManager.playSound(); // qmllint disable unqualified
@@ -225,9 +250,10 @@ ApplicationWindow {
         if (now < dateFrom || now >= dateUntil || utc !== dateInUtc)
             showDate(instant, utc);
         const minute = Math.floor(now / 60000);
-        const due = alertDue(minutes, seconds, minute, previousTickMinute, lastAlertMinute, timerMinutes, timerActive, alertActive);
+        const due = alertDue(minutes, seconds, minute, previousTickMinute, alertedMinutes, timerMinutes, timerActive, alertActive);
         previousTickMinute = minute;
         if (due) {
+            alertedMinutes = rememberAlert(alertedMinutes, minute, alertMemoryMinutes);
             lastAlertMinute = minute;
             raiseAlert(leadSoundMinute === minute);
         } else {
@@ -354,12 +380,13 @@ ApplicationWindow {
     y: 400
     width: 400
     height: 360
-    minimumWidth: layout.implicitWidth
-    minimumHeight: layout.implicitHeight + layout.anchors.topMargin
+    // Down to half the natural size, the content scaled to fit.
+    minimumWidth: Math.ceil(narrowestWidth / 2)
+    minimumHeight: Math.ceil(layout.implicitHeight / 2) + 2 * layout.anchors.topMargin
     title: "Tavrel"
     visible: true
     onTimeWidthTextChanged: fitTime()
-    onWidthChanged: fitTime()
+    onContentWidthChanged: fitTime()
     onTimerActiveChanged: {
         if (!timerActive)
             cancelLeadSound();
@@ -449,6 +476,8 @@ ApplicationWindow {
         anchors.top: parent.top
         anchors.topMargin: 10
         spacing: 10
+        scale: root.contentScale
+        transformOrigin: Item.Top
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -457,7 +486,7 @@ ApplicationWindow {
             // to fit does. The layout sees only this room, which changes only with the width the
             // time needs, not the label, whose text changes every second.
             Item {
-                Layout.maximumWidth: root.width - 20
+                Layout.maximumWidth: root.contentWidth - 20
                 implicitWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
                 implicitHeight: Math.ceil(timeFullMetrics.height)
 
@@ -514,7 +543,7 @@ ApplicationWindow {
                 id: dateLabel
 
                 // Long dates of some locales are wider than the window: they shrink to fit.
-                Layout.maximumWidth: root.width - 20
+                Layout.maximumWidth: root.contentWidth - 20
                 text: root.date
                 color: "yellow"
                 font.pixelSize: 30

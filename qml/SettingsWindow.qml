@@ -13,6 +13,9 @@ ApplicationWindow {
     // Where the window is: following the main window, wholly on a screen.
     readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
     property bool firstControlFocused: false
+    // A window smaller than the content (on a small screen) shows it scaled down as a whole, so
+    // that every control stays in view and can be clicked.
+    readonly property real contentScale: Placement.fitScale(width, height, content.implicitWidth, content.implicitHeight)
 
     signal windowClosing
 
@@ -41,7 +44,6 @@ ApplicationWindow {
             return 1;
         }
     }
-
 
     // Where the platform has no native file dialog, Qt Quick's own opens as a popup in this
     // window's overlay, and at 400 x 360 its rows overlap. A popup that appears there on open()
@@ -195,7 +197,12 @@ ApplicationWindow {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        id: content
+
+        width: menuWindow.width / menuWindow.contentScale
+        height: menuWindow.height / menuWindow.contentScale
+        scale: menuWindow.contentScale
+        transformOrigin: Item.TopLeft
         spacing: 5
         Keys.onEscapePressed: menuWindow.close()
 
@@ -233,7 +240,7 @@ ApplicationWindow {
                 id: fileNameLabel
 
                 objectName: "fileNameLabel"
-                Layout.maximumWidth: menuWindow.width - 20
+                Layout.maximumWidth: Math.max(380, menuWindow.width - 20)
                 text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
                 elide: Text.ElideMiddle
             }
@@ -349,6 +356,23 @@ ApplicationWindow {
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()
             }
+        }
+
+        // Shown only while changes cannot reach the settings file.
+        Label {
+            id: saveProblemLabel
+
+            objectName: "saveProblemLabel"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 380
+            visible: text.length > 0
+            text: SettingsManager.saveProblem // qmllint disable unqualified
+            color: "#8b0000"
+            font.bold: true
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
     }
 

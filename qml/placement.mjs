@@ -71,3 +71,11 @@ export function place(rect, areas, margins) {
         "height": Math.max(0, placed.height - m.top - m.bottom)
     };
 }
+
+// The scale at which content of a natural size fits a window of this size: 1 where it fits as it
+// is, never more (it is not enlarged).
+export function fitScale(width, height, naturalWidth, naturalHeight) {
+    if (width <= 0 || height <= 0 || naturalWidth <= 0 || naturalHeight <= 0)
+        return 1;
+    return Math.min(1, width / naturalWidth, height / naturalHeight);
+}

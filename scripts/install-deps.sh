@@ -25,6 +25,11 @@ test_packages=(
   clang-format
   desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
   dbus-daemon at-spi2-core python3-pyatspi python3-xlib
+  # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
+  # for its device monitor), which the package test must tell apart from what the clock needs.
+  gstreamer1.0-pipewire
+  # All cores kept busy, to check that the tests hold on a loaded machine.
+  stress-ng
 )
 
 # What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.

@@ -1,36 +1,26 @@
 // The end of the run and of the desktop session: what the settings elements hold is written first.
 #include "sessionend.h"
 
-#include <QAbstractEventDispatcher>
+#include "settingswriter.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
-#include <QTimerEvent>
+
+#include <cstdlib>
 
 namespace {
 
-// The settings element of Qt.labs.settings (and of QtCore from Qt 6.5).
-bool isSettingsElement(const QObject *object)
-{
-    return object->inherits("QQmlSettings") || object->inherits("QQmlSettingsLabs");
-}
+// The engine whose windows' settings are written when the process ends through exit(), as Qt's
+// X11 connection does when the display goes away: no event loop returns and nothing is destroyed
+// then, so no settings element writes on its own.
+QPointer<QQmlApplicationEngine> engineAtExit;
 
-// A settings element keeps its changes until its write timer fires; firing the timer now makes
-// it write exactly those, as it would have done a moment later.
-void writeNow(QObject *settings)
+void writeSettingsAtExit()
 {
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(settings->thread());
-    if (!dispatcher)
-        return;
-    const QList<QAbstractEventDispatcher::TimerInfo> timers
-        = dispatcher->registeredTimers(settings);
-    if (timers.isEmpty())
-        return;
-    for (const QAbstractEventDispatcher::TimerInfo &timer : timers) {
-        QTimerEvent event(timer.timerId);
-        QCoreApplication::sendEvent(settings, &event);
-    }
-    QMetaObject::invokeMethod(settings, "sync");
+    if (engineAtExit)
+        writePendingSettings(engineAtExit->rootObjects());
 }
 
 } // namespace
@@ -40,11 +30,11 @@ void writePendingSettings(const QList<QObject *> &roots)
     for (QObject *root : roots) {
         if (!root)
             continue;
-        if (isSettingsElement(root))
-            writeNow(root);
+        if (SettingsWriter::isSettingsElement(root))
+            SettingsWriter::writeNow(root);
         for (QObject *child : root->findChildren<QObject *>()) {
-            if (isSettingsElement(child))
-                writeNow(child);
+            if (SettingsWriter::isSettingsElement(child))
+                SettingsWriter::writeNow(child);
         }
     }
 }
@@ -56,4 +46,7 @@ void writeSettingsAtSessionEnd(QGuiApplication *app, QQmlApplicationEngine *engi
     QObject::connect(app, &QGuiApplication::commitDataRequest, engine, write, Qt::DirectConnection);
 #endif
     QObject::connect(app, &QCoreApplication::aboutToQuit, engine, write, Qt::DirectConnection);
+    if (!engineAtExit)
+        std::atexit(writeSettingsAtExit);
+    engineAtExit = engine;
 }

@@ -15,5 +15,7 @@ void writePendingSettings(const QList<QObject *> &roots);
 // to save its data (on Windows WM_QUERYENDSESSION, at a log off or shut down) and when the
 // application is about to quit. On Windows, Qt also emits aboutToQuit while it handles
 // WM_ENDSESSION, after which the system ends the process without letting the event loop return:
-// nothing is destroyed then, so no settings element writes on its own.
+// nothing is destroyed then, so no settings element writes on its own. The same happens when the
+// process ends through exit() while the engine is alive (Qt's X11 connection exits when the display
+// goes away).
 void writeSettingsAtSessionEnd(QGuiApplication *app, QQmlApplicationEngine *engine);

@@ -2,9 +2,11 @@
 // file lives.
 #include "settingsmanager.h"
 
+#include "settingswriter.h"
 #include "soundplayer.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,12 +49,19 @@ SettingsManager::SettingsManager(QObject *parent)
 SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     : QObject(parent)
     , m_iniFilePath(iniFilePath)
+    , m_fileUsed(isUsableSize(iniFilePath))
 {
-    {
+    if (m_fileUsed) {
         const QSettings settings(m_iniFilePath, QSettings::IniFormat);
         m_volume = settings.value(volumeKey, 100).toInt();
         m_wavFile = settings.value(wavFileKey, QString()).toString();
         m_soundType = settings.value(typeKey, 0).toInt();
+    } else {
+        // Reading and rewriting megabytes on every change would stall the clock for seconds.
+        qWarning().noquote()
+            << "The settings file" << QDir::toNativeSeparators(m_iniFilePath) << "is larger than"
+            << SettingsWriter::maximumFileSize
+            << "bytes: it is not read, nor written, and settings hold for this run only";
     }
 
     m_playback = new SoundStatus(this);
@@ -68,6 +77,9 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_soundThread->start();
     requested(m_sound->setVolume(m_volume));
     updatePlayerSource();
+
+    m_writer = new SettingsWriter(m_iniFilePath, this);
+    connect(m_writer, &SettingsWriter::problemChanged, this, &SettingsManager::saveProblemChanged);
 }
 
 SettingsManager::~SettingsManager()
@@ -111,11 +123,17 @@ QString SettingsManager::chooseIniFilePath(
     const QString &applicationDir, const QString &userConfigDir)
 {
     const QString besideExecutable = applicationDir + QLatin1Char('/') + iniFileName;
-    if (canReplaceSettingsFile(besideExecutable))
+    const bool usableBeside = isUsableSize(besideExecutable);
+    if (usableBeside && canReplaceSettingsFile(besideExecutable))
         return besideExecutable;
     QDir().mkpath(userConfigDir);
     const QString perUser = QDir::cleanPath(userConfigDir) + QLatin1Char('/') + iniFileName;
-    if (QFileInfo::exists(perUser) || !QFileInfo(besideExecutable).isFile())
+    if (!usableBeside)
+        qWarning().noquote() << "The settings file" << QDir::toNativeSeparators(besideExecutable)
+                             << "is larger than" << SettingsWriter::maximumFileSize
+                             << "bytes: it is left as it is, and settings go to"
+                             << QDir::toNativeSeparators(perUser);
+    if (QFileInfo::exists(perUser) || !QFileInfo(besideExecutable).isFile() || !usableBeside)
         return perUser;
     // The values kept beside the executable carry over; changes go to the per-user copy.
     return copySettingsFile(besideExecutable, perUser) ? perUser : besideExecutable;
@@ -190,12 +208,30 @@ QString SettingsManager::loadWavFile()
 
 QString SettingsManager::iniFilePath() const
 {
-    return m_iniFilePath;
+    // A path under a regular file names nothing, on every platform, and no folder can be made
+    // for it.
+    return m_fileUsed ? m_iniFilePath : m_iniFilePath + QStringLiteral("/") + iniFileName;
+}
+
+void SettingsManager::watchSettings(QObject *settingsElement)
+{
+    m_writer->watch(settingsElement);
+}
+
+QString SettingsManager::saveProblem() const
+{
+    return m_writer->problem();
+}
+
+bool SettingsManager::isUsableSize(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    return !file.isFile() || file.size() <= SettingsWriter::maximumFileSize;
 }
 
 QUrl SettingsManager::iniFileUrl() const
 {
-    return QUrl::fromLocalFile(m_iniFilePath);
+    return QUrl::fromLocalFile(iniFilePath());
 }
 
 void SettingsManager::playSound()
@@ -272,6 +308,11 @@ void SettingsManager::updatePlayerSource()
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value) const
 {
-    QSettings settings(m_iniFilePath, QSettings::IniFormat);
-    settings.setValue(key, value);
+    if (!m_fileUsed)
+        return;
+    {
+        QSettings settings(m_iniFilePath, QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+    m_writer->checkFile();
 }

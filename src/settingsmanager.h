@@ -9,6 +9,7 @@
 #include <QUrl>
 
 class QThread;
+class SettingsWriter;
 class SoundPlayer;
 
 class SettingsManager : public QObject
@@ -21,6 +22,9 @@ class SettingsManager : public QObject
     Q_PROPERTY(int outputLatency READ outputLatency NOTIFY outputLatencyChanged)
     // What the player has and does, as it last reported; for inspection.
     Q_PROPERTY(SoundStatus *playback READ playback CONSTANT)
+    // Empty while changes reach the settings file; otherwise a sentence for the user saying that
+    // they cannot be saved, where the clock tried and why.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
@@ -57,9 +61,19 @@ public:
 
     Q_INVOKABLE void saveWavFile(const QString &fileName);
     Q_INVOKABLE QString loadWavFile();
+    // Where the settings elements keep their values: the settings file, except when that file is
+    // not used (larger than SettingsWriter::maximumFileSize, so nothing the clock wrote): then a
+    // path under it, where nothing can be read or written, and the values hold for the run.
     Q_INVOKABLE QString iniFilePath() const;
     // The settings file as a file URL, for settings elements that take a location.
     Q_INVOKABLE QUrl iniFileUrl() const;
+    // Writes a settings element's changes to the file a moment after each one, and checks after
+    // each write that the file can be saved.
+    Q_INVOKABLE void watchSettings(QObject *settingsElement);
+    QString saveProblem() const;
+    // Whether a settings file is small enough to be one the clock wrote (or absent).
+    static bool isUsableSize(const QString &filePath);
+
     Q_INVOKABLE void playSound();
     Q_INVOKABLE void stopSound();
     Q_INVOKABLE void setSoundType(int type);
@@ -86,6 +100,7 @@ signals:
     void volumeChanged();
     void soundTypeChanged();
     void outputLatencyChanged();
+    void saveProblemChanged();
 
 private:
     void updatePlayerSource();
@@ -96,6 +111,8 @@ private:
     int m_volume = 100;
     QString m_wavFile;
     QString m_iniFilePath;
+    bool m_fileUsed = true; // false for a file too large to be read or written
+    SettingsWriter *m_writer = nullptr;
     int m_outputLatency = 0;
     QThread *m_soundThread = nullptr;
     SoundPlayer *m_sound = nullptr; // lives on m_soundThread

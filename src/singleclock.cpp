@@ -8,9 +8,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
 #include <qt_windows.h>
 #include <sddl.h>
+#elif defined(Q_OS_LINUX)
+#include <QDebug>
+
+#include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -55,19 +60,32 @@ QString userSid()
 #endif
 
 // The name of the clock of one settings file. On Windows, pipe names are seen by every user of the
-// machine, so the user's id is part of it.
+// machine, and so are abstract socket names on Linux, so the user's id is part of it.
 QString instanceName(const QString &iniFilePath)
 {
     QByteArray key = canonicalIniPath(iniFilePath).toUtf8();
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
     key.prepend(userSid().toUtf8() + '\n');
+#elif defined(Q_OS_LINUX)
+    key.prepend(QByteArray::number(::getuid()) + '\n');
 #endif
     return QStringLiteral("Tavrel-")
         + QString::fromLatin1(
             QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20));
 }
 
-#ifndef Q_OS_WIN
+#if defined(Q_OS_LINUX)
+// Whether the process at the other end of a connected local socket runs as this user. Any user can
+// bind any abstract name: a name taken by someone else is not a clock of ours.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == ::getuid();
+}
+#elif !defined(Q_OS_WIN)
 // The user's own runtime directory (not the shared temporary one, where another user could take
 // the name first and keep the clock from starting).
 QString runtimeDir()
@@ -82,14 +100,14 @@ QString runtimeDir()
 SingleClock::SingleClock(const QString &iniFilePath, QObject *parent)
     : QObject(parent)
     , m_name(instanceName(iniFilePath))
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
     , m_socketName(m_name)
 #else
     , m_socketName(QDir(runtimeDir()).filePath(m_name))
     , m_lock(m_socketName + QStringLiteral(".lock"))
 #endif
 {
-#ifndef Q_OS_WIN
+#if !defined(Q_OS_WIN) && !defined(Q_OS_LINUX)
     // A lock whose clock has gone (a crash, a kill) is taken over, however recent.
     m_lock.setStaleLockTime(0);
 #endif
@@ -114,7 +132,7 @@ SingleClock::~SingleClock()
 
 bool SingleClock::claim()
 {
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
     // "Local\" is the namespace of the user's session. A mutex whose owner ended without
     // releasing it (a crash, a kill) is handed to the next waiter as abandoned: it is ours then.
     const QString mutexName = QStringLiteral("Local\\") + m_name;
@@ -132,6 +150,17 @@ bool SingleClock::claim()
         return true;
     }
     m_mutex = mutex;
+#elif defined(Q_OS_LINUX)
+    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (m_server.listen(m_socketName))
+        return true;
+    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
+        return true; // no lock can be made: run unguarded
+    if (askRunningClockToRaise())
+        return false;
+    qWarning() << "Another user's program holds the name" << m_socketName
+               << "of this settings file's clock; running without the one-clock guard";
+    return true;
 #else
     if (!m_lock.tryLock() && m_lock.error() == QLockFile::LockFailedError) {
         askRunningClockToRaise();
@@ -141,13 +170,16 @@ bool SingleClock::claim()
         return true;
     QLocalServer::removeServer(m_socketName); // the socket of a clock that crashed
 #endif
+#if !defined(Q_OS_LINUX)
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(m_socketName);
     return true;
+#endif
 }
 
-// Waits a few seconds for the running clock to listen when it is still starting.
-void SingleClock::askRunningClockToRaise() const
+// Waits a few seconds for the running clock to listen when it is still starting. Gives whether a
+// clock of this user was reached (always true where the lock tells that already).
+bool SingleClock::askRunningClockToRaise() const
 {
 #ifdef Q_OS_WIN
     // Windows lets only the process the user works with bring a window to the front; this start
@@ -156,13 +188,21 @@ void SingleClock::askRunningClockToRaise() const
 #endif
     for (int attempt = 0; attempt < 25; ++attempt) {
         QLocalSocket socket;
+#ifdef Q_OS_LINUX
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+#endif
         socket.connectToServer(m_socketName);
         if (socket.waitForConnected(200)) {
+#ifdef Q_OS_LINUX
+            if (!peerIsThisUser(socket))
+                return false;
+#endif
             socket.write("raise\n");
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
-            return;
+            return true;
         }
         QThread::msleep(100);
     }
+    return true;
 }

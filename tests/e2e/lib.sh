@@ -73,7 +73,16 @@ start_clock() {
   LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$FAKETIME_FILE FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BIN/Tavrel" "$@" >> "$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
-  wait_window_pid "$APP_PID" 15 > /dev/null || fail "the clock's window did not appear"
+  wait_window_pid "$APP_PID" 15 > /dev/null ||
+    fail "the clock's window did not appear ($(clock_state))"
+}
+
+# clock_state: whether the clock still runs, or how it ended.
+clock_state() {
+  if kill -0 "$APP_PID" 2>/dev/null; then echo "it is running"; return; fi
+  local rc=0
+  wait "$APP_PID" 2>/dev/null || rc=$?
+  echo "it ended with exit code $rc"
 }
 
 # stop_clock: ends the clock the way a session logout does and waits for it.

@@ -202,18 +202,27 @@ provided=$depends_names
 for package in $depends_names; do
   provided+=$'\n'$(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$package" | tr ',' '\n' | sed 's/^ *//; s/[ :].*//')
 done
+# GStreamer loads the plugins the system has besides (PipeWire's, on a desktop that has it, for its
+# device monitor): those are optional, and a run with only the dependencies' plugins below shows
+# that the clock does not need them.
 needed=
+optional=
 while read -r file; do
   package=$(owner "$file") || fail "no package holds $file, which the clock loaded"
-  grep -qx "$package" <<< "$provided" || fail "the clock loaded $file of $package, which the package does not depend on"
+  if ! grep -qx "$package" <<< "$provided"; then
+    [[ $file == */gstreamer-1.0/* ]] || fail "the clock loaded $file of $package, which the package does not depend on"
+    optional+="$package ($(basename "$file"))"$'\n'
+    continue
+  fi
   needed+=$package$'\n'
 done <<< "$loaded"
 needed=$(sort -u <<< "$needed")
+optional=$(sort -u <<< "$optional" | grep . || true)
 # And every dependency added by hand (those without a version) is something the clock loaded.
 for package in $(grep -v '(' <<< "$depends"); do
   grep -qx "$package" <<< "$needed" || fail "Depends names $package, but the clock loaded nothing of it"
 done
-pass "every run-time plugin and QML module the clock loaded ($(wc -l <<< "$loaded") files) is in a dependency: $(tr '\n' ' ' <<< "$needed")"
+pass "every run-time plugin and QML module the clock loaded ($(wc -l <<< "$loaded") files) is in a dependency: $(tr '\n' ' ' <<< "$needed")${optional:+; optional GStreamer plugins the system has: $(tr '\n' ' ' <<< "$optional")}"
 
 # Ended like a logout; choosing the custom sound was saved in the per-user file, none was
 # written next to the executable.
@@ -225,3 +234,36 @@ grep -q '^timerActive=true$' "$user_ini" || fail "the armed timer was lost: $(ca
 errors=$(grep -v '^qt\.qml\.import:' "$E2E_DIR/run.log" | grep -iE 'error|not installed|cannot|failed' || true)
 [ -z "$errors" ] || fail "the unpacked clock reported: $errors"
 pass "the unpacked, read-only clock keeps its settings in ~/.config/Tavrel/Tavrel/Selvane.ini"
+
+# With only the GStreamer plugins of the package's dependencies, the armed alert still sounds.
+if [ -n "$optional" ]; then
+  gst_dir=$E2E_DIR/gst-plugins
+  mkdir -p "$gst_dir"
+  while read -r plugin; do
+    ln -sf "$plugin" "$gst_dir/"
+  done < <(while read -r package; do dpkg -L "$package" 2>/dev/null || true; done <<< "$provided" |
+             grep '/gstreamer-1\.0/[^/]*\.so$' || true)
+  [ -n "$(ls "$gst_dir")" ] || fail "the package's dependencies hold no GStreamer plugin"
+  cat > "$user_ini" << 'INI'
+[Sound]
+Type=0
+[MainWindow]
+timerActive=true
+timerMinutes=15
+INI
+  [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$home" "$E2E_DIR/gst-plugins"
+  set_clock "2026-12-18 10:29:56"
+  start_recording
+  "${as_the_user[@]}" env GST_PLUGIN_SYSTEM_PATH_1_0="$gst_dir" GST_PLUGIN_PATH_1_0= \
+    GST_REGISTRY_1_0="$home/gst-registry.bin" LD_PRELOAD="$FAKETIME_LIB" \
+    FAKETIME_TIMESTAMP_FILE="$FAKETIME_FILE" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    "$exe" > "$E2E_DIR/run-needed.log" 2>&1 &
+  APP_PID=$!
+  wait_window_pid "$APP_PID" 15 > /dev/null || fail "the clock with only its dependencies' GStreamer plugins did not start"
+  wait_window "Time to ID!" 8 > /dev/null || fail "no alert at 10:30:00 with only the dependencies' GStreamer plugins"
+  sleep 2.5
+  stop_recording
+  [ -n "$(onset_after 0.1)" ] || fail "with only the dependencies' GStreamer plugins the alert is silent: $(tail -n 5 "$E2E_DIR/run-needed.log")"
+  stop_clock
+  pass "with only the GStreamer plugins of its dependencies ($(ls "$gst_dir" | wc -l) files) the alert sounds: $(tr '\n' ' ' <<< "$optional")are optional"
+fi

@@ -96,6 +96,18 @@ TestCase {
                 "tag": "back an hour: the minute comes round again and alerts",
                 "instants": [at(10, 15, 0), at(10, 15, 30), at(9, 14, 59), at(9, 15, 0)],
                 "alerts": [0, 3]
+            }, {
+                "tag": "back an hour, then forward into the alerted 10:15: no second alert",
+                "instants": [at(10, 15, 0), at(10, 15, 30), at(9, 29, 59), at(9, 30, 0), at(9, 30, 30), at(10, 14, 59), at(10, 15, 0), at(10, 15, 1), at(10, 29, 59), at(10, 30, 0)],
+                "alerts": [0, 3, 9]
+            }, {
+                "tag": "forward an hour, then back into the alerted 10:15: no second alert",
+                "instants": [at(10, 15, 0), at(11, 29, 59), at(11, 30, 0), at(10, 14, 58), at(10, 15, 0), at(10, 15, 2), at(10, 29, 59), at(10, 30, 0)],
+                "alerts": [0, 2, 7]
+            }, {
+                "tag": "back and forth twice across 10:15 and 10:30: each alerts once",
+                "instants": [at(10, 15, 0), at(10, 29, 59), at(10, 30, 0), at(10, 14, 59), at(10, 15, 0), at(10, 29, 59), at(10, 30, 0), at(10, 14, 59), at(10, 15, 0), at(10, 44, 59), at(10, 45, 0)],
+                "alerts": [0, 2, 10]
             }];
     }
 
@@ -110,7 +122,7 @@ TestCase {
         window.timerMinutes = 30;
         const start = Date.UTC(2026, 2, 29, 0, 29, 55);
         compare(alertsOver(start, 3620, false), ["01:30", "03:00", "03:30"]);
-        window.lastAlertMinute = -1;
+        window.forgetAlerts();
         compare(alertsOver(start, 3620, true), ["00:30", "01:00", "01:30"]);
     }
 
@@ -121,7 +133,7 @@ TestCase {
         window.timerMinutes = 30;
         const start = Date.UTC(2026, 9, 24, 23, 59, 55);
         compare(alertsOver(start, 5420, false), ["02:00", "02:30", "02:00", "02:30"]);
-        window.lastAlertMinute = -1;
+        window.forgetAlerts();
         compare(alertsOver(start, 5420, true), ["00:00", "00:30", "01:00", "01:30"]);
     }
 
@@ -131,12 +143,12 @@ TestCase {
         const start = Date.UTC(2026, 5, 1, 3, 59, 55); // 09:44:55 local
         window.timerMinutes = 20;
         compare(alertsOver(start, 2410, false), ["10:00", "10:20"]);
-        window.lastAlertMinute = -1;
+        window.forgetAlerts();
         compare(alertsOver(start, 2410, true), ["04:00", "04:20", "04:40"]);
         window.timerMinutes = 0;
-        window.lastAlertMinute = -1;
+        window.forgetAlerts();
         compare(alertsOver(start, 3600, false), ["10:00"]);
-        window.lastAlertMinute = -1;
+        window.forgetAlerts();
         compare(alertsOver(start, 3600, true), ["04:00"]);
     }
 

@@ -108,82 +108,112 @@ TestCase {
         compare(zone.text, "Universal Time");
     }
 
-    // minutes, seconds, epoch minute, previous tick's minute, last alerted minute, interval, armed, alert open
+    // minutes, seconds, epoch minute, previous tick's minute, alerted minutes, interval, armed, alert open
     function test_alertDue_data() {
         const m = 29000000;
         return [{
                 "tag": "interval 0 at minute 0",
-                "args": [0, 0, m, m - 1, -1, 0, true, false],
+                "args": [0, 0, m, m - 1, [], 0, true, false],
                 "due": true
             }, {
                 "tag": "interval 0 at minute 30",
-                "args": [30, 0, m, m - 1, -1, 0, true, false],
+                "args": [30, 0, m, m - 1, [], 0, true, false],
                 "due": false
             }, {
                 "tag": "interval 1 at minute 37",
-                "args": [37, 0, m, m - 1, -1, 1, true, false],
+                "args": [37, 0, m, m - 1, [], 1, true, false],
                 "due": true
             }, {
                 "tag": "interval 7 at minute 56",
-                "args": [56, 0, m, m - 1, -1, 7, true, false],
+                "args": [56, 0, m, m - 1, [], 7, true, false],
                 "due": true
             }, {
                 "tag": "interval 7 at minute 57",
-                "args": [57, 0, m, m - 1, -1, 7, true, false],
+                "args": [57, 0, m, m - 1, [], 7, true, false],
                 "due": false
             }, {
                 "tag": "interval 7 at minute 0",
-                "args": [0, 0, m, m - 1, -1, 7, true, false],
+                "args": [0, 0, m, m - 1, [], 7, true, false],
                 "due": true
             }, {
                 "tag": "interval 15 at minute 45",
-                "args": [45, 0, m, m - 1, -1, 15, true, false],
+                "args": [45, 0, m, m - 1, [], 15, true, false],
                 "due": true
             }, {
                 "tag": "interval 15 at minute 50",
-                "args": [50, 0, m, m - 1, -1, 15, true, false],
+                "args": [50, 0, m, m - 1, [], 15, true, false],
                 "due": false
             }, {
                 "tag": "interval 30 at minute 30",
-                "args": [30, 0, m, m - 1, -1, 30, true, false],
+                "args": [30, 0, m, m - 1, [], 30, true, false],
                 "due": true
             }, {
                 "tag": "interval 30 at minute 15",
-                "args": [15, 0, m, m - 1, -1, 30, true, false],
+                "args": [15, 0, m, m - 1, [], 30, true, false],
                 "due": false
             }, {
                 "tag": "disarmed",
-                "args": [30, 0, m, m - 1, -1, 15, false, false],
+                "args": [30, 0, m, m - 1, [], 15, false, false],
                 "due": false
             }, {
                 "tag": "alert window open",
-                "args": [30, 0, m, m - 1, -1, 15, true, true],
+                "args": [30, 0, m, m - 1, [], 15, true, true],
                 "due": false
             }, {
                 "tag": "late first tick at second 1",
-                "args": [30, 1, m, m - 1, -1, 15, true, false],
+                "args": [30, 1, m, m - 1, [], 15, true, false],
                 "due": true
             }, {
                 "tag": "first tick at second 4",
-                "args": [30, 4, m, m - 1, -1, 15, true, false],
+                "args": [30, 4, m, m - 1, [], 15, true, false],
                 "due": true
             }, {
                 "tag": "first tick at second 5",
-                "args": [30, 5, m, m - 1, -1, 15, true, false],
+                "args": [30, 5, m, m - 1, [], 15, true, false],
                 "due": false
             }, {
                 "tag": "second tick in second 0",
-                "args": [30, 0, m, m, -1, 15, true, false],
+                "args": [30, 0, m, m, [], 15, true, false],
                 "due": false
             }, {
                 "tag": "minute already alerted",
-                "args": [30, 0, m, m - 1, m, 15, true, false],
+                "args": [30, 0, m, m - 1, [m - 90, m, m + 60], 15, true, false],
                 "due": false
             }];
     }
 
     function test_alertDue(data) {
         compare(window.alertDue.apply(window, data.args), data.due);
+    }
+
+    // alerted minutes before, the minute alerting now, how far back and ahead they are kept
+    function test_rememberAlert_data() {
+        const m = 29000000;
+        return [{
+                "tag": "first alert",
+                "args": [[], m, 720],
+                "kept": [m]
+            }, {
+                "tag": "earlier alerts within the span stay",
+                "args": [[m - 720, m - 60, m - 15], m, 720],
+                "kept": [m - 720, m - 60, m - 15, m]
+            }, {
+                "tag": "alerts more than the span before are forgotten",
+                "args": [[m - 721, m - 60], m, 720],
+                "kept": [m - 60, m]
+            }, {
+                "tag": "clock set back: the later alerts stay, those too far ahead go",
+                "args": [[m + 60, m + 721], m, 720],
+                "kept": [m + 60, m]
+            }, {
+                "tag": "a minute already listed is listed once",
+                "args": [[m, m + 15], m, 720],
+                "kept": [m + 15, m]
+            }];
+    }
+
+    function test_rememberAlert(data) {
+        compare(window.rememberAlert.apply(window, data.args), data.kept);
     }
 
     // Drives the tick through a stretch of time and lists the minutes that raised an alert.
@@ -450,6 +480,53 @@ TestCase {
             label.width = width - 20;
             compare(window.timePixelSize, label.fontInfo.pixelSize, "at width " + width);
         }
+    }
+
+    // A control found by its text among the window's items.
+    function control(text: string): var {
+        const search = item => item.text === text ? item : Array.from(item.children).reduce((found, child) => found || search(child), null);
+        const found = search(window.contentItem);
+        verify(found, text + " is in the main window");
+        return found;
+    }
+
+    // On a small screen's window the content is scaled down: every button lies wholly inside the
+    // window, and the time still fits its width.
+    function test_smallWindowShowsEveryControl_data() {
+        return [{
+                "tag": "320x240 screen",
+                "width": 318,
+                "height": 215
+            }, {
+                "tag": "480x320 screen",
+                "width": 400,
+                "height": 295
+            }, {
+                "tag": "natural size",
+                "width": 400,
+                "height": 360
+            }, {
+                "tag": "a narrow window",
+                "width": 160,
+                "height": 360
+            }];
+    }
+
+    function test_smallWindowShowsEveryControl(data) {
+        window.width = data.width;
+        window.height = data.height;
+        tryVerify(() => window.width === data.width && window.height === data.height, 5000, "resized");
+        waitForRendering(window.contentItem);
+        verify(window.contentScale <= 1);
+        for (const text of [window.timerActive ? "Timer Active" : "Activate Timer", "Settings", "Display Alert"]) {
+            const item = control(text);
+            const topLeft = item.mapToItem(window.contentItem, 0, 0);
+            const bottomRight = item.mapToItem(window.contentItem, item.width, item.height);
+            verify(topLeft.x >= 0 && topLeft.y >= 0, text + " starts inside the window");
+            verify(bottomRight.x <= data.width && bottomRight.y <= data.height, text + " ends inside the window (" + bottomRight + ")");
+        }
+        const timeRight = control(window.time).mapToItem(window.contentItem, control(window.time).contentWidth, 0).x;
+        verify(timeRight <= data.width, "the time fits the width");
     }
 
     // The date text is made once a day, and anew when the day or the zone changes.

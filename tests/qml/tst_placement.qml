@@ -233,6 +233,39 @@ TestCase {
         compare(Placement.overlap(data.b, data.a), data.area);
     }
 
+    // window width and height, the content's natural width and height
+    function test_fitScale_data() {
+        return [{
+                "tag": "room to spare: natural size",
+                "args": [1280, 1024, 400, 360],
+                "scale": 1
+            }, {
+                "tag": "exactly the natural size",
+                "args": [400, 360, 400, 360],
+                "scale": 1
+            }, {
+                "tag": "too low: scaled by the height",
+                "args": [400, 180, 400, 360],
+                "scale": 0.5
+            }, {
+                "tag": "too narrow: scaled by the width",
+                "args": [300, 360, 400, 360],
+                "scale": 0.75
+            }, {
+                "tag": "a 320x240 screen: the smaller of the two",
+                "args": [318, 215, 400, 344],
+                "scale": 215 / 344
+            }, {
+                "tag": "nothing laid out yet: natural size",
+                "args": [400, 360, 0, 0],
+                "scale": 1
+            }];
+    }
+
+    function test_fitScale(data) {
+        fuzzyCompare(Placement.fitScale.apply(null, data.args), data.scale, 1e-9);
+    }
+
     function test_area_for() {
         compare(asRect(Placement.areaFor(Qt.rect(3000, 0, 10, 10), sideBySide)), sideBySide[1]);
         compare(asRect(Placement.areaFor(Qt.rect(9000, 0, 10, 10), sideBySide)), sideBySide[0]);

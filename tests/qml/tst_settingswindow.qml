@@ -120,6 +120,39 @@ TestCase {
         verify(window.transientParent === main, "the main window is its parent");
     }
 
+    // On a small screen the window is as large as the screen allows and shows its content scaled
+    // down: every control lies wholly inside it. The line about unsaved changes shows only while
+    // changes cannot be saved.
+    function test_smallWindowShowsEveryControl_data() {
+        return [{
+                "tag": "320x240 screen",
+                "width": 318,
+                "height": 215
+            }, {
+                "tag": "480x320 screen",
+                "width": 400,
+                "height": 295
+            }];
+    }
+
+    function test_smallWindowShowsEveryControl(data) {
+        openSettings();
+        window.width = data.width;
+        window.height = data.height;
+        tryVerify(() => window.width === data.width && window.height === data.height, 5000, "resized");
+        waitForRendering(window.contentItem);
+        verify(window.contentScale <= 1);
+        for (const name of ["soundCombo", "testSoundButton", "volumeSlider", "toggleVisual", "toggleAudio", "clockFormatButton", "utcSwitch", "intervalButton", "manualSwitch"]) {
+            const item = part(name);
+            const topLeft = item.mapToItem(window.contentItem, 0, 0);
+            const bottomRight = item.mapToItem(window.contentItem, item.width, item.height);
+            verify(topLeft.x >= 0 && topLeft.y >= 0, name + " starts inside the window");
+            verify(bottomRight.x <= data.width && bottomRight.y <= data.height, name + " ends inside the window (" + bottomRight + ")");
+        }
+        compare(SettingsManager.saveProblem, "");
+        compare(part("saveProblemLabel").visible, false);
+    }
+
     // The rows from top to bottom, each control with its text and tooltip.
     function test_rows_and_texts() {
         openSettings();

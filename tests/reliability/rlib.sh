@@ -3,14 +3,20 @@
 
 ALERT_TITLE="Time to ID!"
 
+# real_instant EPOCH: the real time at which the clock's wall time reaches that instant, from the
+# offset the clock runs at.
+real_instant() { echo "$1 - ($(sed 's/^+//' "$FAKETIME_FILE"))" | bc; }
+
 # alert_at "YYYY-MM-DD hh:mm:ss" [LEAD]: sets the clock LEAD seconds (default 2) before that
 # qualifying minute and waits for the alert window; ALERT_WIN is its id and ALERT_DELAY the seconds
-# from the minute to the window's appearance (negative when it came early).
+# from the minute to the window's appearance (negative when it came early). The minute's real time
+# comes from the offset set, not from a reading taken after setting it: on a busy machine that
+# reading can come a good part of a second later.
 alert_at() {
   local epoch lead=${2:-2} due
   epoch=$(fake_epoch "$1")
   set_clock "@$((epoch - lead))"
-  due=$(echo "$(now) + $lead" | bc)
+  due=$(real_instant "$epoch")
   ALERT_WIN=$(wait_window "$ALERT_TITLE" $((lead + 4))) || fail "no alert window at $1"
   ALERT_DELAY=$(echo "$(now) - $due" | bc)
   awk -v d="$ALERT_DELAY" 'BEGIN { exit !(d > -0.1 && d < 1.5) }' ||
@@ -110,4 +116,14 @@ ticking() {
   still=$(longest_still "$1" "$2")
   [ "$still" -le 1100 ] || fail "$3: the display stood still for $still ms"
   STILL_MS=$still
+}
+
+# arm_by_keyboard WIN: presses "Activate Timer", the main window's first control, with the keyboard
+# (activate the window, Tab, Space), and returns at once.
+arm_by_keyboard() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  sleep 0.3
+  xdotool key --clearmodifiers Tab
+  sleep 0.2
+  xdotool key --clearmodifiers space
 }

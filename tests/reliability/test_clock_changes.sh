@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The running clock's wall time changes under an armed timer: set forward past a qualifying minute
-# it raises nothing for that minute and the next one alerts on time; set back within a minute it
-# repeats no alert; across Berlin's daylight-saving changes and in Kathmandu (UTC+5:45) it alerts
-# at the right local minutes in local mode and the right UTC minutes in UTC mode.
+# it raises nothing for that minute and the next one alerts on time; set back within a minute, or
+# back an hour and forward again into a minute that has alerted, it repeats no alert; across
+# Berlin's daylight-saving changes and in Kathmandu (UTC+5:45) it alerts at the right local minutes
+# in local mode and the right UTC minutes in UTC mode.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
@@ -39,8 +40,18 @@ no_alert_until "2026-12-18 10:30:03"
 pass "set back from 10:30:02 to 10:29:58: 10:30 does not alert again"
 alert_at "2026-12-18 10:45:00"
 dismiss
-end_clock "set forward and back"
 pass "and 10:45 alerts on time after it (${ALERT_DELAY}s)"
+# Back an hour (an alert comes in between), then forward again into the minute that alerted.
+alert_at "2026-12-18 09:45:00"
+dismiss
+pass "set back an hour: 09:45 alerts (${ALERT_DELAY}s)"
+set_clock "2026-12-18 10:44:58"
+no_alert_until "2026-12-18 10:45:03"
+pass "forward again into 10:45, which has alerted: no second alert"
+alert_at "2026-12-18 11:00:00"
+dismiss
+end_clock "set forward and back"
+pass "and 11:00 alerts on time after it (${ALERT_DELAY}s)"
 
 # Berlin, local mode, every 30 minutes: 01:30 CET, then 03:00 CEST (02:00 never comes); in
 # October 02:30 CEST, 02:00 CET (the hour again) and 02:30 CET.

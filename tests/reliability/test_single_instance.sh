@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # One clock per settings file: a second start with the same file brings the running clock's window
-# to the front and exits 0; a copy with a file of its own runs beside it; after a crash the next
-# start runs despite the lock and socket left behind.
+# to the front and exits 0, also from a session with another runtime directory; a copy with a file
+# of its own runs beside it; after a crash the next start runs despite the lock and socket left
+# behind.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
-# second_start DIR: starts the executable in DIR and prints its exit code (fails after 10 s).
+# second_start DIR [RUNTIME_DIR]: starts the executable in DIR (with that XDG_RUNTIME_DIR when
+# given) and prints its exit code (fails after 10 s).
 second_start() {
-  "$1/Tavrel" >> "$E2E_DIR/second.log" 2>&1 &
+  XDG_RUNTIME_DIR=${2:-$XDG_RUNTIME_DIR} "$1/Tavrel" >> "$E2E_DIR/second.log" 2>&1 &
   local pid=$!
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
@@ -35,6 +37,17 @@ for _ in $(seq 30); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ] &
 [ "$(clocks_in "$E2E_BIN")" -eq 1 ] || fail "$(clocks_in "$E2E_BIN") clocks run with one settings file"
 alive "after the second start"
 pass "a second start exits 0 and brings the running clock to the front"
+
+# Another session of the same user, with a runtime directory of its own (a second login, su, a
+# service): still the same clock of the same file.
+other_runtime=$E2E_DIR/runtime-2
+mkdir -m 700 "$other_runtime"
+rc=$(second_start "$E2E_BIN" "$other_runtime")
+[ "$rc" -eq 0 ] || fail "a second start with another XDG_RUNTIME_DIR exited with $rc"
+[ "$(clocks_in "$E2E_BIN")" -eq 1 ] ||
+  fail "$(clocks_in "$E2E_BIN") clocks run with one settings file and two runtime directories"
+alive "after the second start from another runtime directory"
+pass "a second start from another XDG_RUNTIME_DIR exits 0 and leaves one clock"
 
 # A portable copy with its own settings file runs beside it.
 other=$E2E_DIR/other

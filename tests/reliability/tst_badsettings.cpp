@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,11 +47,11 @@ QByteArray garbage(int size, quint32 seed)
     return bytes;
 }
 
-// 10 MB: a real group first, then a group of junk keys.
-QByteArray hugeFile()
+// A real group first, then a group of junk keys, up to about this size.
+QByteArray hugeFile(int size)
 {
     QByteArray text = "[Sound]\nVolume=40\n[MainWindow]\ntimerMinutes=15\n[Junk]\n";
-    for (int i = 0; text.size() < 10 * 1024 * 1024; ++i)
+    for (int i = 0; text.size() < size - 120; ++i)
         text += "key" + QByteArray::number(i) + "=" + QByteArray(100, 'x') + "\n";
     return text;
 }
@@ -68,6 +69,7 @@ private slots:
     void startsWithDefaults();
     void unusablePlaces_data();
     void unusablePlaces();
+    void oversizedFileIsLeftAlone();
 
 private:
     // Loads the main window over the file at path; its root object, or null.
@@ -129,8 +131,9 @@ void TestBadSettings::startsWithDefaults_data()
     QTest::newRow("garbage with NUL bytes and a group")
         << QByteArray("[Sound]\nVolume=\0\0\0\xff\n\0[MainWindow]\0\ntimerActive=true\n", 51) << 0
         << 0 << QVariantMap();
-    QTest::newRow("huge") << hugeFile() << 40 << 0
-                          << QVariantMap { { QStringLiteral("timerMinutes"), 15 } };
+    QTest::newRow("900 kB, still read")
+        << hugeFile(900 * 1024) << 40 << 0
+        << QVariantMap { { QStringLiteral("timerMinutes"), 15 } };
     QTest::newRow("invalid UTF-8")
         << QByteArray("[Sound]\nVolume=30\nWavFile=file:///tmp/\xff\xfe\xc3.wav\n"
                       "[Main\xffWindow]\ntimerActive=true\n[MainWindow]\nuse24HourClock=\xc0\xaf\n"
@@ -223,6 +226,38 @@ void TestBadSettings::unusablePlaces()
     settings.setSoundType(2);
     QCOMPARE(settings.volume(), 35);
     QCOMPARE(settings.soundType(), 2);
+}
+
+// A file over 1 MB is no file the clock wrote: the main window starts with the defaults, what the
+// user sets holds for the run, and the file is never rewritten.
+void TestBadSettings::oversizedFileIsLeftAlone()
+{
+    const QString path = m_dir->filePath(QStringLiteral("Selvane.ini"));
+    const QByteArray content = hugeFile(10 * 1024 * 1024);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is larger than"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Changes cannot be saved"));
+    checkStarted(path, 100, 0, QVariantMap());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is larger than"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Changes cannot be saved"));
+    SettingsManager settings(path, nullptr);
+    QQmlApplicationEngine engine;
+    QObject *root = loadMain(engine, settings);
+    QVERIFY(root);
+    root->setProperty("timerActive", true);
+    root->setProperty("timerMinutes", 5);
+    settings.setVolume(35);
+    QTest::qWait(700); // longer than any settings element waits before it writes
+    QCOMPARE(root->property("timerActive"), QVariant(true));
+    QCOMPARE(root->property("timerMinutes"), QVariant(5));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll() == content, "the oversized file was rewritten");
 }
 
 int main(int argc, char *argv[])
