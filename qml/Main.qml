@@ -29,6 +29,8 @@ ApplicationWindow {
     property int alertwindowHighX: 400
     property int alertwindowVertY: 300
     property var settingsWindow: null
+    // The settings window while it is closed, kept for the next opening.
+    property var closedSettingsWindow: null
     // The margins of the window manager's frame around the main window, once it has framed the
     // window (all 0 before, and where windows get no frame). The clock's other decorated windows
     // get frames of the same style.
@@ -308,17 +310,27 @@ ApplicationWindow {
         return true;
     }
 
+    // The settings window, once closed, is kept hidden and shown again (see SettingsWindow).
     function openSettings() {
         if (settingsWindow) {
             settingsWindow.raise();
             settingsWindow.requestActivate();
             return;
         }
+        if (closedSettingsWindow) {
+            settingsWindow = closedSettingsWindow;
+            closedSettingsWindow = null;
+            settingsWindow.reopen();
+            return;
+        }
         const window = createWindow("SettingsWindow.qml");
         if (!window)
             return;
         settingsWindow = window;
-        window.windowClosing.connect(() => root.settingsWindow = null);
+        window.windowClosing.connect(() => {
+            root.closedSettingsWindow = window;
+            root.settingsWindow = null;
+        });
     }
 
     // On a key missing from the file, Qt 6.4's settings element records every value at once, also

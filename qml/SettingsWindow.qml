@@ -111,10 +111,32 @@ ApplicationWindow {
         SettingsManager.stopSound();
     }
 
+    // Closing hides the window, and the main window keeps it for the next "Settings" click
+    // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
+    // releasing a window whose drop-down list or file dialog has been open crashes the program
+    // about two seconds later, in the deferred delete: the list's rows and the dialog's items,
+    // destroyed after the window they were in, tell the accessibility bridge and their own
+    // listeners that they are hidden. A window that is only hidden never gets there.
+    // Closing hides the window, and the main window keeps it for the next "Settings" click
+    // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
+    // releasing a window whose drop-down list or file dialog has been open crashes the program
+    // about two seconds later, in the deferred delete: items of the list and of the dialog,
+    // destroyed after the window they were in, tell the accessibility bridge and their own
+    // listeners that they are hidden. A window that is only hidden never gets there.
     function windowHidden() {
+        previewTimer.stop();
+        fileDialog.close();
         SettingsManager.stopSound();
         windowClosing();
-        destroy();
+    }
+
+    // Shows the kept window again as a new one would open: the stored file, the switches and the
+    // sound as they are now, and the keyboard focus on the first control.
+    function reopen() {
+        soundCombo.currentIndex = SettingsManager.soundType;
+        firstControlFocused = false;
+        show();
+        windowOpened();
     }
 
     // The toggles show the switches the program acts on, whatever group "Buttons" held.

@@ -67,6 +67,23 @@ void measureLatencyAfterFirstFrame(const QQmlApplicationEngine &engine, Settings
     }
 }
 
+// On Qt 6.4.2, with a screen reader (any AT-SPI client) connected, destroying a window whose
+// drop-down list or file dialog has been open crashes the program (see SettingsWindow.qml). The
+// windows the main window opened are therefore left to the end of the process rather than
+// destroyed with the engine; every setting they keep was written when the application was about
+// to quit (sessionend).
+void leaveWindowsToProcessEnd(const QQmlApplicationEngine &engine)
+{
+    for (QObject *object : engine.rootObjects()) {
+        const QList<QQuickWindow *> windows = object->findChildren<QQuickWindow *>();
+        for (QQuickWindow *window : windows) {
+            QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+            // QObject's parent, not QWindow's.
+            static_cast<QObject *>(window)->setParent(nullptr);
+        }
+    }
+}
+
 void raiseWindows(const QQmlApplicationEngine &engine)
 {
     for (QObject *object : engine.rootObjects()) {
@@ -151,5 +168,7 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
 #endif
     measureLatencyAfterFirstFrame(engine, settingsManager.get());
-    return app.exec();
+    const int code = app.exec();
+    leaveWindowsToProcessEnd(engine);
+    return code;
 }

@@ -319,8 +319,6 @@ TestCase {
         const window = openSettings();
         const slider = findChild(window, "volumeSlider");
         focusByTab(window, slider);
-        let gone = false;
-        window.Component.destruction.connect(() => gone = true);
         closingSpy.target = window;
         closingSpy.clear();
         SettingsManager.playSound();
@@ -328,7 +326,7 @@ TestCase {
         // Pressed and released apart: the release goes to whichever window has the keys then.
         keyPress(data.key, data.modifiers);
         keyRelease(data.key, data.modifiers);
-        tryVerify(() => gone, 10000, "the settings window is released");
+        tryVerify(() => !window.visible && main.settingsWindow === null, 10000, "the settings window is hidden and forgotten");
         compare(closingSpy.count, 1);
         compare(main.settingsWindow, null);
         compare(player().playbackState, MediaPlayer.StoppedState);
