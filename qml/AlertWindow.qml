@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "components"
 
 Window {
     id: alertwindow
@@ -95,6 +96,8 @@ Window {
             transientParent = null;
             alert(0);
             transientParent = parentWindow;
+            // Screen readers say the alert as it opens, while the keys stay where they were.
+            announcer.say(title, qsTr("Click anywhere to dismiss!"));
             return;
         }
         cleanup();
@@ -153,6 +156,10 @@ Window {
             }
         }
         onClicked: alertwindow.exit()
+    }
+
+    Announcer {
+        id: announcer
     }
 
     Timer {

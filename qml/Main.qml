@@ -344,6 +344,25 @@ ApplicationWindow {
         alertwindowPosX -= 1;
     }
 
+    // Whenever the window becomes active, the keyboard focus is shown as after a Tab: on the
+    // first control when the window opens, and where it was when another window (the settings
+    // window, an alert, a dialog) closes.
+    function showKeyboardFocus() {
+        if (!active)
+            return;
+        if (!activeFocusItem || activeFocusItem === contentItem)
+            activate.forceActiveFocus();
+        const focused = activeFocusItem;
+        if (focused && focused.focusReason !== undefined)
+            focused.focusReason = Qt.TabFocusReason;
+    }
+
+    // The activate button is a switch for screen readers, checked while the timer is armed.
+    function describeTimerState() {
+        if (activate.Accessible.checked !== timerActive)
+            activate.Accessible.checked = timerActive;
+    }
+
     // The timer repeats by itself, so a failure in a tick's work cannot stop the clock. While the
     // ticks come in time it runs on untouched; a tick that comes early or late re-arms it to line
     // the next tick up with the next second, and the tick after that sets it back to a second.
@@ -369,7 +388,9 @@ ApplicationWindow {
     visible: true
     onTimeWidthTextChanged: fitTime()
     onWidthChanged: fitTime()
+    onActiveChanged: showKeyboardFocus()
     onTimerActiveChanged: {
+        describeTimerState();
         if (!timerActive)
             cancelLeadSound();
     }
@@ -544,8 +565,17 @@ ApplicationWindow {
                 text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
                 font.pixelSize: 25
                 hoverEnabled: false
-                // A screen reader's press is a click.
+                // Qt 6.4 gives a button the check box role only when it is checkable. A click then
+                // checks it by itself, which is undone at once; the click handler arms the timer.
+                checkable: true
+                // The switch's name stays; its state says whether the timer is armed.
+                Accessible.name: qsTr("Activate Timer")
+                // A screen reader's press or toggle is a click.
                 Accessible.onPressAction: clicked()
+                Accessible.onToggleAction: clicked()
+                Accessible.onCheckedChanged: root.describeTimerState()
+                Component.onCompleted: root.describeTimerState()
+                onToggled: checked = false
                 // Return and keypad Enter press the button as Space does.
                 Keys.onReturnPressed: event => {
                     if (!event.isAutoRepeat)

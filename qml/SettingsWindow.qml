@@ -86,6 +86,16 @@ ApplicationWindow {
             openFileDialog();
     }
 
+    // Up and Down in the closed drop-down step through the sounds, and pass over "Custom
+    // WAV..." without opening the file dialog; a choice in the open list (Return or a click)
+    // opens it.
+    function soundActivated(index: int, fromList: bool) {
+        if (fromList)
+            chooseSound(index);
+        else
+            SettingsManager.setSoundType(index);
+    }
+
     function testSound() {
         SettingsManager.playSound();
         previewTimer.restart();
@@ -100,6 +110,23 @@ ApplicationWindow {
         SettingsManager.playSound();
         previewTimer.restart();
         fileDialog.close();
+    }
+
+    // The volume after Page Up or Page Down (10 up or down) or Home or End (0 or 100); -1 for
+    // other keys, which the slider handles itself (the arrows move it by 1).
+    function volumeAfterKey(key: int, volume: real): real {
+        switch (key) {
+        case Qt.Key_PageUp:
+            return Math.min(100, volume + 10);
+        case Qt.Key_PageDown:
+            return Math.max(0, volume - 10);
+        case Qt.Key_Home:
+            return 0;
+        case Qt.Key_End:
+            return 100;
+        default:
+            return -1;
+        }
     }
 
     // The volume is a whole percentage; the fractional part is dropped.
@@ -245,9 +272,14 @@ ApplicationWindow {
 
                 objectName: "soundCombo"
                 model: ["Bell", "Chime", "Ping", "Custom WAV..."]
-                Accessible.name: "Alert Sound"
+                // The chosen sound, as it is shown, in the name that is read on the focus.
+                Accessible.name: "Alert Sound: " + displayText
                 toolTipText: "  Select the sound for the audio alert  "
-                onActivated: index => menuWindow.chooseSound(index)
+                onActivated: index => menuWindow.soundActivated(index, popup.visible)
+                onCurrentIndexChanged: {
+                    if (activeFocus && !popup.visible)
+                        announcer.say(displayText, "");
+                }
             }
 
             ToggleButton {
@@ -294,6 +326,13 @@ ApplicationWindow {
                     value: SettingsManager.volume // qmllint disable unqualified
                     Accessible.name: "Audio Volume Control"
                     onValueChanged: menuWindow.setVolume(value)
+                    Keys.onPressed: event => {
+                        const volume = menuWindow.volumeAfterKey(event.key, value);
+                        if (volume < 0)
+                            return;
+                        event.accepted = true;
+                        menuWindow.setVolume(volume);
+                    }
 
                     FocusRing {
                         controlRadius: volumeSlider.height / 2
@@ -320,6 +359,7 @@ ApplicationWindow {
 
                 objectName: "toggleVisual"
                 stateful: true
+                Accessible.name: "Visual Active"
                 text: buttonState ? "Visual Active" : "Visual Muted"
                 toolTipText: "  Turn on/off the visual indicator  "
                 onClicked: menuWindow.toggleVisualAlert()
@@ -330,6 +370,7 @@ ApplicationWindow {
 
                 objectName: "toggleAudio"
                 stateful: true
+                Accessible.name: "Audio Active"
                 text: buttonState ? "Audio Active" : "Audio Muted"
                 toolTipText: "Turn on/off the audible indicator"
                 onClicked: menuWindow.toggleAudioAlert()
@@ -345,6 +386,7 @@ ApplicationWindow {
 
                 objectName: "clockFormatButton"
                 stateful: true
+                Accessible.name: "24 Hour Format"
                 text: buttonState ? "24 Hour Format" : "12 Hour Format"
                 toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
                 onClicked: menuWindow.toggleClockFormat()
@@ -355,6 +397,7 @@ ApplicationWindow {
 
                 objectName: "utcSwitch"
                 stateful: true
+                Accessible.name: "UTC"
                 text: buttonState ? "UTC" : "Local Time"
                 toolTipText: "  Toggle between local and UTC time  "
                 onClicked: menuWindow.toggleUtc()
@@ -372,6 +415,10 @@ ApplicationWindow {
                 text: "Interval: " + root.timerMinutes + " Min" // qmllint disable unqualified
                 toolTipText: "  Select the time between alerts  "
                 onClicked: menuWindow.stepInterval()
+                onTextChanged: {
+                    if (activeFocus)
+                        announcer.say(text, "");
+                }
             }
 
             ToggleButton {
@@ -379,11 +426,16 @@ ApplicationWindow {
 
                 objectName: "manualSwitch"
                 stateful: true
+                Accessible.name: "Manual"
                 text: buttonState ? "Manual" : "Auto"
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()
             }
         }
+    }
+
+    Announcer {
+        id: announcer
     }
 
     Timer {
