@@ -31,6 +31,8 @@ ApplicationWindow {
     property var settingsWindow: null
     // The settings window while it is closed, kept for the next opening.
     property var closedSettingsWindow: null
+    // Whether the keyboard focus has been put on the first control, when the window first opened.
+    property bool firstControlFocused: false
     // The margins of the window manager's frame around the main window, once it has framed the
     // window (all 0 before, and where windows get no frame). The clock's other decorated windows
     // get frames of the same style.
@@ -350,8 +352,10 @@ ApplicationWindow {
     function showKeyboardFocus() {
         if (!active)
             return;
-        if (!activeFocusItem || activeFocusItem === contentItem)
+        if (!firstControlFocused) {
+            firstControlFocused = true;
             activate.forceActiveFocus();
+        }
         const focused = activeFocusItem;
         if (focused && focused.focusReason !== undefined)
             focused.focusReason = Qt.TabFocusReason;
@@ -388,7 +392,7 @@ ApplicationWindow {
     visible: true
     onTimeWidthTextChanged: fitTime()
     onWidthChanged: fitTime()
-    onActiveChanged: showKeyboardFocus()
+    onActiveChanged: Qt.callLater(showKeyboardFocus)
     onTimerActiveChanged: {
         describeTimerState();
         if (!timerActive)

@@ -278,7 +278,7 @@ ApplicationWindow {
                 onActivated: index => menuWindow.soundActivated(index, popup.visible)
                 onCurrentIndexChanged: {
                     if (activeFocus && !popup.visible)
-                        announcer.say(displayText, "");
+                        announcer.say(textAt(currentIndex), "");
                 }
             }
 

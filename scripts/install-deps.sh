@@ -24,7 +24,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
   desktop-file-utils appstream dpkg-dev file libxml2-utils
-  dbus-daemon at-spi2-core python3-pyatspi
+  dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher python3-speechd
 )
 
 # What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.

@@ -143,7 +143,7 @@ wait_active Tavrel
 # --- What a screen reader is told. ---------------------------------------------------------
 tree Tavrel
 expect_nodes << 'NODES'
-Tavrel|push button|Activate Timer||||
+Tavrel|check box|Activate Timer||focused|
 Tavrel|push button|Settings||||
 Tavrel|push button|Display Alert||||
 Tavrel|label|Local Time||||
@@ -175,14 +175,14 @@ pass "Tab moves the focus ring down to Settings; Return opens the settings windo
 
 tree Tavrel "Settings Menu"
 expect_nodes << 'NODES'
-Settings Menu|combo box|Alert Sound|Select the sound for the audio alert|focused|
+Settings Menu|combo box|Alert Sound: Chime|Select the sound for the audio alert|focused|
 Settings Menu|label|Chime||||
 Settings Menu|push button|Test Sound|Preview the current sound selection|||
 Settings Menu|slider|Audio Volume Control|||70 0..100
 Settings Menu|check box|Visual Active|Turn on/off the visual indicator|checked|
 Settings Menu|check box|Audio Active|Turn on/off the audible indicator|checked|
-Settings Menu|check box|12 Hour Format|Toggle between 12 hour and 24 hour clock format||
-Settings Menu|check box|Local Time|Toggle between local and UTC time||
+Settings Menu|check box|24 Hour Format|Toggle between 12 hour and 24 hour clock format||
+Settings Menu|check box|UTC|Toggle between local and UTC time||
 Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
 Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
 NODES
@@ -217,7 +217,7 @@ focus_moved "$s3" "$s4" SLIDER VISUAL
 key Return
 wait_stored MainWindow visualActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Visual Muted|Turn on/off the visual indicator|focused|'
+expect_nodes <<< 'Settings Menu|check box|Visual Active|Turn on/off the visual indicator|focused|'
 key KP_Enter
 wait_stored MainWindow visualActive true
 key space
@@ -230,8 +230,8 @@ pass "Tab walks the settings window with the ring; Left sets the volume; Return,
 "${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle || fail "no Toggle action on Audio Active"
 wait_stored MainWindow audioActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Audio Muted|Turn on/off the audible indicator||'
-"${ATSPI[@]}" do "$APP_PID" "Audio Muted" Toggle
+expect_nodes <<< 'Settings Menu|check box|Audio Active|Turn on/off the audible indicator||'
+"${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle
 wait_stored MainWindow audioActive true
 pass "a screen reader's Toggle switches Audio and the check box's state follows"
 

@@ -59,9 +59,9 @@ expect() {
 BUTTON='(push )?button'
 
 # The main window opens with its first control focused.
-said
-grep -q "^Tavrel frame" "$SPOKEN" || fail "the main window was not spoken: $(cat "$SPOKEN")"
-expect "the main window" "Activate Timer" "check box" "not checked"
+for _ in $(seq 50); do grep -q -i "Activate Timer check box" "$SPOKEN" && break; sleep 0.2; done
+SAID=$(tr '\n' ' ' < "$SPOKEN")
+expect "the main window" "Tavrel frame" "Activate Timer check box not checked"
 said space
 expect "Activate Timer pressed" "^ *checked"
 said space

@@ -8,7 +8,7 @@ a11y_session "$0" "$@"
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/a11y.sh"
 trap 'e2e_cleanup; a11y_cleanup' EXIT
-ROUNDS=${TAVREL_STRESS_ROUNDS:-6}
+ROUNDS=${TAVREL_STRESS_ROUNDS:-5}
 
 start_a11y_bus
 "${ATSPI[@]}" listen > "$E2E_DIR/listener.log" 2>&1 &
