@@ -354,7 +354,8 @@ ApplicationWindow {
             return;
         if (!firstControlFocused) {
             firstControlFocused = true;
-            activate.forceActiveFocus();
+            if (!activeFocusItem || activeFocusItem.focusReason === undefined)
+                activate.forceActiveFocus();
         }
         const focused = activeFocusItem;
         if (focused && focused.focusReason !== undefined)

@@ -281,7 +281,7 @@ TestCase {
         compare(slider.Accessible.name, "Audio Volume Control");
         compare([slider.minimumValue, slider.maximumValue], [0, 100]);
         const combo = findChild(window, "soundCombo");
-        compare(combo.Accessible.name, "Alert Sound");
+        compare(combo.Accessible.name, "Alert Sound: " + combo.displayText);
         compare(combo.Accessible.description, "Select the sound for the audio alert");
         compare(combo.contentItem.Accessible.name, combo.displayText);
         combo.currentIndex = 2;
