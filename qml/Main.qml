@@ -2,18 +2,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt.labs.settings
 import "components"
 import "placement.mjs" as Placement
 
 ApplicationWindow {
     id: root
 
-    // The settings file as a local path and as the URL the settings elements address.
-    // qmllint disable unqualified
-    readonly property string iniPath: SettingsManager.iniFilePath()
-    // qmllint enable unqualified
-    readonly property string iniFile: "file:///" + iniPath
+    // The settings file as a URL (the settings elements address it through IniSettings).
+    readonly property string iniFile: SettingsManager.iniFileUrl() // qmllint disable unqualified
     property string time: "12:59:59"
     property string date: ""
     property int timerMinutes: 0
@@ -431,7 +427,7 @@ ApplicationWindow {
         }
     }
 
-    Settings {
+    IniSettings {
         property alias mainWindowX: root.x
         property alias mainWindowY: root.y
         property alias mainWindowWidth: root.width
@@ -444,17 +440,15 @@ ApplicationWindow {
         property alias timerMinutes: root.timerMinutes
         property alias autoCloseEnabled: root.autoCloseEnabled
 
-        fileName: root.iniPath
         category: "MainWindow"
     }
 
-    Settings {
+    IniSettings {
         property alias alertwindowPosX: root.alertwindowPosX
         property alias alertwindowPosY: root.alertwindowPosY
         property alias alertwindowHighX: root.alertwindowHighX
         property alias alertwindowVertY: root.alertwindowVertY
 
-        fileName: root.iniPath
         category: "AlertWindow"
     }
 
