@@ -326,9 +326,9 @@ ApplicationWindow {
             return;
         settingsWindow = window;
         window.windowClosing.connect(() => {
-            root.closedSettingsWindow = window;
-            root.settingsWindow = null;
-        });
+                root.closedSettingsWindow = window;
+                root.settingsWindow = null;
+            });
     }
 
     // On a key missing from the file, Qt 6.4's settings element records every value at once, also
@@ -350,12 +350,20 @@ ApplicationWindow {
             return;
         if (!firstControlFocused) {
             firstControlFocused = true;
-            if (!activeFocusItem || activeFocusItem.focusReason === undefined)
+            if (!isControl(activeFocusItem))
                 activate.forceActiveFocus();
         }
-        const focused = activeFocusItem;
-        if (focused && focused.focusReason !== undefined)
-            focused.focusReason = Qt.TabFocusReason;
+        if (isControl(activeFocusItem))
+            showFocusOn(activeFocusItem);
+    }
+
+    function isControl(item: var): bool {
+        return item !== null && item.focusReason !== undefined;
+    }
+
+    // The ring shows as after a Tab.
+    function showFocusOn(control: var) {
+        control.focusReason = Qt.TabFocusReason;
     }
 
     // The activate button is a switch for screen readers, checked while the timer is armed.
@@ -389,7 +397,8 @@ ApplicationWindow {
     visible: true
     onTimeWidthTextChanged: fitTime()
     onWidthChanged: fitTime()
-    onActiveChanged: Qt.callLater(showKeyboardFocus)
+    // The activation comes before the focus is given back to the window's control.
+    onActiveChanged: focusShower.restart()
     onTimerActiveChanged: {
         describeTimerState();
         if (!timerActive)
@@ -638,6 +647,13 @@ ApplicationWindow {
 
             objectName: "leadSoundTimer"
             onTriggered: root.startLeadSound(root.currentTime(), minute)
+        }
+
+        Timer {
+            id: focusShower
+
+            interval: 0
+            onTriggered: root.showKeyboardFocus()
         }
 
         Timer {

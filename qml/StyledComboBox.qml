@@ -18,6 +18,7 @@ ComboBox {
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
+    // qmllint disable unqualified
     delegate: ItemDelegate {
         id: row
 
@@ -43,6 +44,7 @@ ComboBox {
             color: row.highlighted ? "#4490ed" : "white"
         }
     }
+    // qmllint enable unqualified
 
     contentItem: Text {
         leftPadding: 12

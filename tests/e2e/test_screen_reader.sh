@@ -116,6 +116,19 @@ pass "the settings window: each control with its name, role, state and value, an
 said Escape
 expect "the main window again" "Tavrel" "Settings $BUTTON"
 pass "closing the settings window brings the reader back to Settings in the main window"
+# An armed minute's alert is spoken as it opens too (the interval is 15 minutes now).
+said shift+Tab
+expect "Activate Timer again" "Activate Timer check box not checked"
+said space
+expect "the timer armed" "^ *checked"
+alerts=$(grep -c "notification Time to ID" "$SPOKEN")
+set_clock "$(date +%F) 10:29:57"
+wait_window "Time to ID!" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
+for _ in $(seq 30); do [ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] && break; sleep 0.2; done
+[ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+[ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = Tavrel ] || fail "the 10:30 alert took the focus"
+pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
+
 echo "What Orca said, key by key:"
 cat "$E2E_DIR/heard.txt"
 cp "$SPOKEN" "$E2E_ARTIFACTS/spoken.log"
