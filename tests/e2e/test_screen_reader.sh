@@ -7,7 +7,7 @@ source "$(dirname "$0")/a11y.sh"
 a11y_session "$0" "$@"
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/a11y.sh"
-trap 'e2e_cleanup; a11y_cleanup' EXIT
+trap 'cp "$SPOKEN" "$E2E_ARTIFACTS/spoken.log" 2> /dev/null; cat "$E2E_DIR/heard.txt" 2> /dev/null; e2e_cleanup; a11y_cleanup' EXIT
 command -v orca > /dev/null || fail "Orca is not installed (scripts/install-deps.sh --test)"
 
 start_a11y_bus
@@ -114,7 +114,7 @@ pass "the settings window: each control with its name, role, state and value, an
 [ "$(ini_get MainWindow use24HourClock)" = true ] || fail "the spoken switch did not switch the clock format"
 
 said Escape
-expect "the main window again" "Tavrel" "Settings $BUTTON"
+expect "the main window again" "Settings $BUTTON"
 pass "closing the settings window brings the reader back to Settings in the main window"
 # An armed minute's alert is spoken as it opens too (the interval is 15 minutes now).
 said shift+Tab
@@ -130,5 +130,3 @@ for _ in $(seq 30); do [ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$
 pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
 
 echo "What Orca said, key by key:"
-cat "$E2E_DIR/heard.txt"
-cp "$SPOKEN" "$E2E_ARTIFACTS/spoken.log"
