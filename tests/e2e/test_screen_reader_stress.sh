@@ -11,6 +11,8 @@ trap 'e2e_cleanup; a11y_cleanup' EXIT
 ROUNDS=${TAVREL_STRESS_ROUNDS:-5}
 
 start_a11y_bus
+# TAVREL_STRESS_WITH_ORCA=1: Orca reads along too.
+[ -z "${TAVREL_STRESS_WITH_ORCA:-}" ] || start_orca
 "${ATSPI[@]}" listen > "$E2E_DIR/listener.log" 2>&1 &
 A11Y_PIDS+=($!)
 for _ in $(seq 50); do grep -q listening "$E2E_DIR/listener.log" && break; sleep 0.1; done
