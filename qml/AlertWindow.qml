@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "components"
 
 Window {
     id: alertwindow
@@ -136,6 +137,8 @@ Window {
             // the native window is shown; Qt 6.8 before it exists, so the request waits for
             // the next turn of the event loop, when the window has been shown on both.
             Qt.callLater(alertwindow.askForAttention);
+            // Screen readers say the alert as it opens, while the keys stay where they were.
+            announcer.say(title, qsTr("Click anywhere to dismiss!"));
             return;
         }
         cleanup();
@@ -194,6 +197,10 @@ Window {
             }
         }
         onClicked: alertwindow.exit()
+    }
+
+    Announcer {
+        id: announcer
     }
 
     Timer {

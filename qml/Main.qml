@@ -27,6 +27,10 @@ ApplicationWindow {
     property var settingsWindow: null
     // The alert window last opened, until it is dismissed.
     property var alertWindow: null
+    // The settings window while it is closed, kept for the next opening.
+    property var closedSettingsWindow: null
+    // Whether the keyboard focus has been put on the first control, when the window first opened.
+    property bool firstControlFocused: false
     // The margins of the window manager's frame around the main window, once it has framed the
     // window (all 0 before, and where windows get no frame). The clock's other decorated windows
     // get frames of the same style.
@@ -337,17 +341,27 @@ ApplicationWindow {
         return true;
     }
 
+    // The settings window, once closed, is kept hidden and shown again (see SettingsWindow).
     function openSettings() {
         if (settingsWindow) {
             settingsWindow.raise();
             settingsWindow.requestActivate();
             return;
         }
+        if (closedSettingsWindow) {
+            settingsWindow = closedSettingsWindow;
+            closedSettingsWindow = null;
+            settingsWindow.reopen();
+            return;
+        }
         const window = createWindow("SettingsWindow.qml");
         if (!window)
             return;
         settingsWindow = window;
-        window.windowClosing.connect(() => root.settingsWindow = null);
+        window.windowClosing.connect(() => {
+                root.closedSettingsWindow = window;
+                root.settingsWindow = null;
+            });
     }
 
     // On a key missing from the file, Qt 6.4's settings element records every value at once, also
@@ -359,6 +373,36 @@ ApplicationWindow {
         timerActive = !timerActive;
         alertwindowPosX += 1;
         alertwindowPosX -= 1;
+    }
+
+    // Whenever the window becomes active, the keyboard focus is shown as after a Tab: on the
+    // first control when the window opens, and where it was when another window (the settings
+    // window, an alert, a dialog) closes.
+    function showKeyboardFocus() {
+        if (!active)
+            return;
+        if (!firstControlFocused) {
+            firstControlFocused = true;
+            if (!isControl(activeFocusItem))
+                activate.forceActiveFocus();
+        }
+        if (isControl(activeFocusItem))
+            showFocusOn(activeFocusItem);
+    }
+
+    function isControl(item: var): bool {
+        return item !== null && item.focusReason !== undefined;
+    }
+
+    // The ring shows as after a Tab.
+    function showFocusOn(control: var) {
+        control.focusReason = Qt.TabFocusReason;
+    }
+
+    // The activate button is a switch for screen readers, checked while the timer is armed.
+    function describeTimerState() {
+        if (activate.Accessible.checked !== timerActive)
+            activate.Accessible.checked = timerActive;
     }
 
     // The timer repeats by itself, so a failure in a tick's work cannot stop the clock. While the
@@ -387,7 +431,10 @@ ApplicationWindow {
     visible: true
     onTimeWidthTextChanged: fitTime()
     onContentWidthChanged: fitTime()
+    // The activation comes before the focus is given back to the window's control.
+    onActiveChanged: focusShower.restart()
     onTimerActiveChanged: {
+        describeTimerState();
         if (!timerActive)
             cancelLeadSound();
     }
@@ -562,8 +609,17 @@ ApplicationWindow {
                 text: root.timerActive ? qsTr("Timer Active") : qsTr("Activate Timer")
                 font.pixelSize: 25
                 hoverEnabled: false
-                // A screen reader's press is a click.
+                // Qt 6.4 gives a button the check box role only when it is checkable. A click then
+                // checks it by itself, which is undone at once; the click handler arms the timer.
+                checkable: true
+                // The switch's name stays; its state says whether the timer is armed.
+                Accessible.name: qsTr("Activate Timer")
+                // A screen reader's press or toggle is a click.
                 Accessible.onPressAction: clicked()
+                Accessible.onToggleAction: clicked()
+                Accessible.onCheckedChanged: root.describeTimerState()
+                Component.onCompleted: root.describeTimerState()
+                onToggled: checked = false
                 // Return and keypad Enter press the button as Space does.
                 Keys.onReturnPressed: event => {
                     if (!event.isAutoRepeat)
@@ -627,6 +683,13 @@ ApplicationWindow {
 
             objectName: "leadSoundTimer"
             onTriggered: root.startLeadSound(root.currentTime(), minute)
+        }
+
+        Timer {
+            id: focusShower
+
+            interval: 0
+            onTriggered: root.showKeyboardFocus()
         }
 
         Timer {

@@ -77,6 +77,16 @@ ApplicationWindow {
             openFileDialog();
     }
 
+    // Up and Down in the closed drop-down step through the sounds, and pass over "Custom
+    // WAV..." without opening the file dialog; a choice in the open list (Return or a click)
+    // opens it.
+    function soundActivated(index: int, fromList: bool) {
+        if (fromList)
+            chooseSound(index);
+        else
+            SettingsManager.setSoundType(index);
+    }
+
     function testSound() {
         SettingsManager.playSound();
         previewTimer.restart();
@@ -93,6 +103,23 @@ ApplicationWindow {
         fileDialog.close();
     }
 
+    // The volume after Page Up or Page Down (10 up or down) or Home or End (0 or 100); -1 for
+    // other keys, which the slider handles itself (the arrows move it by 1).
+    function volumeAfterKey(key: int, volume: real): real {
+        switch (key) {
+        case Qt.Key_PageUp:
+            return Math.min(100, volume + 10);
+        case Qt.Key_PageDown:
+            return Math.max(0, volume - 10);
+        case Qt.Key_Home:
+            return 0;
+        case Qt.Key_End:
+            return 100;
+        default:
+            return -1;
+        }
+    }
+
     // The volume is a whole percentage; the fractional part is dropped.
     function setVolume(value: real) {
         SettingsManager.volume = Math.trunc(value);
@@ -102,10 +129,32 @@ ApplicationWindow {
         SettingsManager.stopSound();
     }
 
+    // Closing hides the window, and the main window keeps it for the next "Settings" click
+    // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
+    // releasing a window whose drop-down list or file dialog has been open crashes the program
+    // about two seconds later, in the deferred delete: the list's rows and the dialog's items,
+    // destroyed after the window they were in, tell the accessibility bridge and their own
+    // listeners that they are hidden. A window that is only hidden never gets there.
+    // Closing hides the window, and the main window keeps it for the next "Settings" click
+    // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
+    // releasing a window whose drop-down list or file dialog has been open crashes the program
+    // about two seconds later, in the deferred delete: items of the list and of the dialog,
+    // destroyed after the window they were in, tell the accessibility bridge and their own
+    // listeners that they are hidden. A window that is only hidden never gets there.
     function windowHidden() {
+        previewTimer.stop();
+        fileDialog.close();
         SettingsManager.stopSound();
         windowClosing();
-        destroy();
+    }
+
+    // Shows the kept window again as a new one would open: the stored file, the switches and the
+    // sound as they are now, and the keyboard focus on the first control.
+    function reopen() {
+        soundCombo.currentIndex = SettingsManager.soundType;
+        firstControlFocused = false;
+        show();
+        windowOpened();
     }
 
     // The toggles show the switches the program acts on, whatever group "Buttons" held.
@@ -218,9 +267,14 @@ ApplicationWindow {
 
                 objectName: "soundCombo"
                 model: ["Bell", "Chime", "Ping", "Custom WAV..."]
-                Accessible.name: "Alert Sound"
+                // The chosen sound, as it is shown, in the name that is read on the focus.
+                Accessible.name: "Alert Sound: " + displayText
                 toolTipText: "  Select the sound for the audio alert  "
-                onActivated: index => menuWindow.chooseSound(index)
+                onActivated: index => menuWindow.soundActivated(index, popup.visible)
+                onCurrentIndexChanged: {
+                    if (activeFocus && !popup.visible)
+                        announcer.say(textAt(currentIndex), "");
+                }
             }
 
             ToggleButton {
@@ -267,6 +321,13 @@ ApplicationWindow {
                     value: SettingsManager.volume // qmllint disable unqualified
                     Accessible.name: "Audio Volume Control"
                     onValueChanged: menuWindow.setVolume(value)
+                    Keys.onPressed: event => {
+                        const volume = menuWindow.volumeAfterKey(event.key, value);
+                        if (volume < 0)
+                            return;
+                        event.accepted = true;
+                        menuWindow.setVolume(volume);
+                    }
 
                     FocusRing {
                         controlRadius: volumeSlider.height / 2
@@ -293,6 +354,7 @@ ApplicationWindow {
 
                 objectName: "toggleVisual"
                 stateful: true
+                Accessible.name: "Visual Active"
                 text: buttonState ? "Visual Active" : "Visual Muted"
                 toolTipText: "  Turn on/off the visual indicator  "
                 onClicked: menuWindow.toggleVisualAlert()
@@ -303,6 +365,7 @@ ApplicationWindow {
 
                 objectName: "toggleAudio"
                 stateful: true
+                Accessible.name: "Audio Active"
                 text: buttonState ? "Audio Active" : "Audio Muted"
                 toolTipText: "Turn on/off the audible indicator"
                 onClicked: menuWindow.toggleAudioAlert()
@@ -318,6 +381,7 @@ ApplicationWindow {
 
                 objectName: "clockFormatButton"
                 stateful: true
+                Accessible.name: "24 Hour Format"
                 text: buttonState ? "24 Hour Format" : "12 Hour Format"
                 toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
                 onClicked: menuWindow.toggleClockFormat()
@@ -328,6 +392,7 @@ ApplicationWindow {
 
                 objectName: "utcSwitch"
                 stateful: true
+                Accessible.name: "UTC"
                 text: buttonState ? "UTC" : "Local Time"
                 toolTipText: "  Toggle between local and UTC time  "
                 onClicked: menuWindow.toggleUtc()
@@ -345,6 +410,10 @@ ApplicationWindow {
                 text: "Interval: " + root.timerMinutes + " Min" // qmllint disable unqualified
                 toolTipText: "  Select the time between alerts  "
                 onClicked: menuWindow.stepInterval()
+                onTextChanged: {
+                    if (activeFocus)
+                        announcer.say(text, "");
+                }
             }
 
             ToggleButton {
@@ -352,6 +421,7 @@ ApplicationWindow {
 
                 objectName: "manualSwitch"
                 stateful: true
+                Accessible.name: "Manual"
                 text: buttonState ? "Manual" : "Auto"
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()
@@ -374,6 +444,10 @@ ApplicationWindow {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
+    }
+
+    Announcer {
+        id: announcer
     }
 
     Timer {

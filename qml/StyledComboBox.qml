@@ -16,6 +16,36 @@ ComboBox {
     // Starts on the stored sound once; later changes of the sound type leave it alone.
     Component.onCompleted: currentIndex = SettingsManager.soundType // qmllint disable unqualified
 
+    // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
+    // 3.2:1 against them, with black text on it at 6.5:1.
+    // qmllint disable unqualified
+    delegate: ItemDelegate {
+        id: row
+
+        required property int index
+        required property string modelData
+
+        objectName: "soundRow" + index
+        width: ListView.view ? ListView.view.width : control.width
+        text: modelData
+        font: control.font
+        highlighted: control.highlightedIndex === index
+
+        contentItem: Text {
+            text: row.text
+            font: row.font
+            color: "black"
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+
+        background: Rectangle {
+            objectName: "rowBackground"
+            color: row.highlighted ? "#4490ed" : "white"
+        }
+    }
+    // qmllint enable unqualified
+
     contentItem: Text {
         leftPadding: 12
         rightPadding: control.indicator.width + 12

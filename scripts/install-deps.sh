@@ -24,7 +24,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
   desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
-  dbus-daemon at-spi2-core python3-pyatspi python3-xlib
+  dbus-daemon at-spi2-core python3-pyatspi python3-xlib orca speech-dispatcher python3-speechd
   # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
   # for its device monitor), which the package test must tell apart from what the clock needs.
   gstreamer1.0-pipewire

@@ -73,6 +73,23 @@ void preparePlayerAfterFirstFrame(const QQmlApplicationEngine &engine, SettingsM
     settings->preparePlayer();
 }
 
+// On Qt 6.4.2, with a screen reader (any AT-SPI client) connected, destroying a window whose
+// drop-down list or file dialog has been open crashes the program (see SettingsWindow.qml). The
+// windows the main window opened are therefore left to the end of the process rather than
+// destroyed with the engine; every setting they keep was written when the application was about
+// to quit (sessionend).
+void leaveWindowsToProcessEnd(const QQmlApplicationEngine &engine)
+{
+    for (QObject *object : engine.rootObjects()) {
+        const QList<QQuickWindow *> windows = object->findChildren<QQuickWindow *>();
+        for (QQuickWindow *window : windows) {
+            QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+            // QObject's parent, not QWindow's.
+            static_cast<QObject *>(window)->setParent(nullptr);
+        }
+    }
+}
+
 void raiseWindows(const QQmlApplicationEngine &engine)
 {
     for (QObject *object : engine.rootObjects()) {
@@ -175,6 +192,7 @@ int main(int argc, char *argv[])
 #endif
     preparePlayerAfterFirstFrame(*engine, settingsManager.get());
     const int exitCode = app.exec();
+    leaveWindowsToProcessEnd(*engine);
 
     // The windows' settings are written as the engine goes. A player still waiting for an audio
     // server that does not answer is not waited for: once the lock is released, the process ends

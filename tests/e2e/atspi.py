@@ -7,11 +7,16 @@
   atspi.py do PID NAME ACTION
                              runs an action ("Press", "Toggle", ...) of the first object so named
   atspi.py where PID NAME    the middle of the first object so named, in screen coordinates: X Y
+  atspi.py listen            listens to every event a screen reader asks for and reads the role,
+                             name and states of each event's object, as a screen reader does,
+                             until it is stopped (SIGTERM); then prints how many events it read
 """
+import signal
 import sys
 
 import pyatspi
 import pyatspi.role
+from gi.repository import GLib
 
 SHOWN_STATES = ("checked", "focused")
 
@@ -56,7 +61,42 @@ def describe(window, node):
                       value_text(node)])
 
 
+EVENTS = ("object:state-changed", "object:property-change", "object:children-changed",
+          "object:text-changed", "object:text-caret-moved", "object:selection-changed",
+          "object:value-changed", "object:active-descendant-changed", "object:bounds-changed",
+          "window", "focus", "document")
+
+
+def listen():
+    count = [0]
+
+    def read(event):
+        count[0] += 1
+        try:
+            source = event.source
+            source.getRole()
+            source.name
+            source.getState()
+            if source.parent is not None:
+                source.parent.childCount
+        except Exception:  # an object already gone, which a reader meets too
+            pass
+
+    def stop():
+        pyatspi.Registry.stop()
+        return GLib.SOURCE_REMOVE
+
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, stop)
+    pyatspi.Registry.registerEventListener(read, *EVENTS)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    print(count[0], flush=True)
+    return 0
+
+
 def main(argv):
+    if argv[1] == "listen":
+        return listen()
     if argv[1] == "ready":
         pyatspi.Registry.getDesktop(0).childCount
         return 0

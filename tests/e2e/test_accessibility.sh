@@ -75,14 +75,17 @@ shot() {
 # changed A B: the box (WxH+X+Y) holding every pixel that differs between two screenshots.
 changed() { convert "$1" "$2" -compose difference -composite -format '%@' info:; }
 
-# focus_shown BEFORE AFTER WHAT: the screenshots differ, in a box no taller than one control with
-# its ring; CHANGED_Y is the box's middle.
-focus_shown() {
+# ring_shown WITH WITHOUT1 WITHOUT2 WHAT: the part of a screenshot that differs from both others
+# (the ring there and not in them) is there and no taller than one control with its ring;
+# CHANGED_Y is its middle.
+ring_shown() {
   local box w h x y
-  box=$(changed "$1" "$2")
+  convert "$1" "$2" -compose difference -composite "$E2E_DIR/d1.png"
+  convert "$1" "$3" -compose difference -composite "$E2E_DIR/d2.png"
+  box=$(convert "$E2E_DIR/d1.png" "$E2E_DIR/d2.png" -compose darken -composite -format '%@' info:)
   IFS='x+' read -r w h x y <<< "$box"
-  [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || fail "the focus on $3 shows nothing on the screen ($1, $2)"
-  [ "$h" -le 60 ] || fail "the focus on $3 changed a box of $box, more than one control ($1, $2)"
+  [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || fail "the focus on $4 shows nothing on the screen ($1)"
+  [ "$h" -le 60 ] || fail "the focus on $4 changed a box of $box, more than one control ($1)"
   CHANGED_Y=$((y + h / 2))
 }
 
@@ -143,7 +146,7 @@ wait_active Tavrel
 # --- What a screen reader is told. ---------------------------------------------------------
 tree Tavrel
 expect_nodes << 'NODES'
-Tavrel|push button|Activate Timer||||
+Tavrel|check box|Activate Timer||focused|
 Tavrel|push button|Settings||||
 Tavrel|push button|Display Alert||||
 Tavrel|label|Local Time||||
@@ -153,21 +156,31 @@ pass "the main window is named Tavrel and its buttons by their texts"
 # --- Tab shows the focus; Return and keypad Enter press. -------------------------------------
 # The part of the window below the clock and the date, which change every second.
 LOWER=400x180+0+180
-s0=$(shot "$MAIN" main-0 $LOWER)
+# The window opens with the focus, shown, on its first control; Tab walks on through the
+# others and back to it.
+s_activate=$(shot "$MAIN" main-activate-focused $LOWER)
 key Tab
-s1=$(shot "$MAIN" main-activate-focused $LOWER)
-focus_shown "$s0" "$s1" "Activate Timer"
+s_settings=$(shot "$MAIN" main-settings-focused $LOWER)
+key Tab
+s_display=$(shot "$MAIN" main-display-alert-focused $LOWER)
+key Tab
+s_again=$(shot "$MAIN" main-activate-focused-again $LOWER)
+[ "$(compare -metric AE "$s_activate" "$s_again" null: 2>&1)" = 0 ] ||
+  fail "the main window did not open with the focus on Activate Timer ($s_activate, $s_again)"
+ring_shown "$s_activate" "$s_settings" "$s_display" "Activate Timer"
 activate_y=$CHANGED_Y
+ring_shown "$s_settings" "$s_activate" "$s_display" "Settings"
+settings_y=$CHANGED_Y
+ring_shown "$s_display" "$s_activate" "$s_settings" "Display Alert"
+[ "$activate_y" -lt "$settings_y" ] && [ "$settings_y" -lt "$CHANGED_Y" ] ||
+  fail "the focus ring did not move down from Activate Timer to Settings and Display Alert"
 key Return
 wait_stored MainWindow timerActive true
 key KP_Enter
 wait_stored MainWindow timerActive false
-pass "Tab shows the focus on Activate Timer; Return and keypad Enter press it"
+pass "the main window opens with the focus shown on Activate Timer, Tab moves the ring down; Return and keypad Enter press it"
 
 key Tab
-s2=$(shot "$MAIN" main-settings-focused $LOWER)
-focus_shown "$s0" "$s2" "Settings"
-[ "$CHANGED_Y" -gt "$activate_y" ] || fail "the focus ring did not move down from Activate Timer to Settings"
 key Return
 SETTINGS=$(wait_window "Settings Menu" 10) || fail "Return on Settings opened no settings window"
 wait_active "Settings Menu"
@@ -175,14 +188,14 @@ pass "Tab moves the focus ring down to Settings; Return opens the settings windo
 
 tree Tavrel "Settings Menu"
 expect_nodes << 'NODES'
-Settings Menu|combo box|Alert Sound|Select the sound for the audio alert|focused|
+Settings Menu|combo box|Alert Sound: Chime|Select the sound for the audio alert|focused|
 Settings Menu|label|Chime||||
 Settings Menu|push button|Test Sound|Preview the current sound selection|||
 Settings Menu|slider|Audio Volume Control|||70 0..100
 Settings Menu|check box|Visual Active|Turn on/off the visual indicator|checked|
 Settings Menu|check box|Audio Active|Turn on/off the audible indicator|checked|
-Settings Menu|check box|12 Hour Format|Toggle between 12 hour and 24 hour clock format||
-Settings Menu|check box|Local Time|Toggle between local and UTC time||
+Settings Menu|check box|24 Hour Format|Toggle between 12 hour and 24 hour clock format||
+Settings Menu|check box|UTC|Toggle between local and UTC time||
 Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
 Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
 NODES
@@ -217,7 +230,7 @@ focus_moved "$s3" "$s4" SLIDER VISUAL
 key Return
 wait_stored MainWindow visualActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Visual Muted|Turn on/off the visual indicator|focused|'
+expect_nodes <<< 'Settings Menu|check box|Visual Active|Turn on/off the visual indicator|focused|'
 key KP_Enter
 wait_stored MainWindow visualActive true
 key space
@@ -230,8 +243,8 @@ pass "Tab walks the settings window with the ring; Left sets the volume; Return,
 "${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle || fail "no Toggle action on Audio Active"
 wait_stored MainWindow audioActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Audio Muted|Turn on/off the audible indicator||'
-"${ATSPI[@]}" do "$APP_PID" "Audio Muted" Toggle
+expect_nodes <<< 'Settings Menu|check box|Audio Active|Turn on/off the audible indicator||'
+"${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle
 wait_stored MainWindow audioActive true
 pass "a screen reader's Toggle switches Audio and the check box's state follows"
 

@@ -190,6 +190,38 @@ TestCase {
         compare(content.font, combo.font);
     }
 
+    // Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+    function luminance(c: color): real {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    }
+
+    function contrast(a: color, b: color): real {
+        const la = luminance(a), lb = luminance(b);
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+    }
+
+    // In the open list the row the keyboard is on stands out from the rows beside it, and its
+    // text from it, at 3:1 or more.
+    function test_combo_box_highlighted_row_contrast() {
+        const combo = createControl("StyledComboBox", {
+                "model": ["Bell", "Chime", "Ping", "Custom WAV..."]
+            });
+        mouseClick(combo);
+        tryCompare(combo.popup, "opened", true);
+        // What Down does in the open list.
+        combo.incrementCurrentIndex();
+        tryCompare(combo, "highlightedIndex", 1);
+        const rows = [0, 1, 2].map(i => findChild(combo.popup.contentItem, "soundRow" + i));
+        rows.forEach((row, i) => verify(row, "row " + i + " is in the list"));
+        const highlighted = rows[1].background.color;
+        for (const neighbour of [rows[0], rows[2]])
+            verify(contrast(highlighted, neighbour.background.color) >= 3, "the highlighted row " + highlighted + " against " + neighbour.background.color);
+        verify(contrast(highlighted, rows[1].contentItem.color) >= 3, "its text against it");
+        combo.popup.close();
+        tryCompare(combo.popup, "visible", false);
+    }
+
     // The indicator is a small black arrow pointing down, drawn at the right end of the control.
     function test_combo_box_arrow() {
         const combo = createControl("StyledComboBox", {

@@ -288,7 +288,7 @@ TestCase {
         compare(slider.Accessible.name, "Audio Volume Control");
         compare([slider.minimumValue, slider.maximumValue], [0, 100]);
         const combo = findChild(window, "soundCombo");
-        compare(combo.Accessible.name, "Alert Sound");
+        compare(combo.Accessible.name, "Alert Sound: " + combo.displayText);
         compare(combo.Accessible.description, "Select the sound for the audio alert");
         compare(combo.contentItem.Accessible.name, combo.displayText);
         combo.currentIndex = 2;
@@ -326,8 +326,6 @@ TestCase {
         const window = openSettings();
         const slider = findChild(window, "volumeSlider");
         focusByTab(window, slider);
-        let gone = false;
-        window.Component.destruction.connect(() => gone = true);
         closingSpy.target = window;
         closingSpy.clear();
         SettingsManager.playSound();
@@ -335,10 +333,81 @@ TestCase {
         // Pressed and released apart: the release goes to whichever window has the keys then.
         keyPress(data.key, data.modifiers);
         keyRelease(data.key, data.modifiers);
-        tryVerify(() => gone, 10000, "the settings window is released");
+        tryVerify(() => !window.visible && main.settingsWindow === null, 10000, "the settings window is hidden and forgotten");
         compare(closingSpy.count, 1);
         compare(main.settingsWindow, null);
         compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+    }
+
+    // Up and Down in the closed sound list step through the sounds and over "Custom WAV..."
+    // without opening the file dialog; Return on it in the open list opens the dialog.
+    function test_arrows_pass_over_the_custom_sound() {
+        SettingsManager.setSoundType(0);
+        const window = openSettings();
+        const combo = findChild(window, "soundCombo");
+        const dialog = findChild(window, "fileDialog");
+        focusByTab(window, combo);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down);
+        compare(combo.currentIndex, 3);
+        compare(SettingsManager.soundType, 3, "the custom sound is chosen");
+        wait(300);
+        compare(dialog.visible, false, "the arrows did not open the file dialog");
+        keyClick(Qt.Key_Up);
+        compare(SettingsManager.soundType, 2);
+        keyClick(Qt.Key_Space);
+        tryCompare(combo.popup, "opened", true);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryCompare(dialog, "visible", true);
+        dialog.reject();
+    }
+
+    // Page Up and Page Down move the volume by 10, Home and End to 0 and 100.
+    function test_volume_keys_data() {
+        return [{
+                "tag": "Page Up",
+                "key": Qt.Key_PageUp,
+                "volume": 80
+            }, {
+                "tag": "Page Down",
+                "key": Qt.Key_PageDown,
+                "volume": 60
+            }, {
+                "tag": "Home",
+                "key": Qt.Key_Home,
+                "volume": 0
+            }, {
+                "tag": "End",
+                "key": Qt.Key_End,
+                "volume": 100
+            }, {
+                "tag": "Left",
+                "key": Qt.Key_Left,
+                "volume": 69
+            }];
+    }
+
+    function test_volume_keys(data) {
+        SettingsManager.volume = 70;
+        const window = openSettings();
+        const slider = findChild(window, "volumeSlider");
+        focusByTab(window, slider);
+        keyClick(data.key);
+        tryCompare(SettingsManager, "volume", data.volume);
+        compare(slider.value, data.volume);
+    }
+
+    function test_volume_keys_stop_at_the_ends() {
+        SettingsManager.volume = 95;
+        const window = openSettings();
+        const slider = findChild(window, "volumeSlider");
+        focusByTab(window, slider);
+        keyClick(Qt.Key_PageUp);
+        tryCompare(SettingsManager, "volume", 100);
+        SettingsManager.volume = 4;
+        keyClick(Qt.Key_PageDown);
+        tryCompare(SettingsManager, "volume", 0);
     }
 
     function test_escape_in_an_open_list_closes_the_list() {

@@ -45,10 +45,8 @@ TestCase {
 
     function closeSettings() {
         const closing = window;
-        let gone = false;
-        closing.Component.destruction.connect(() => gone = true);
         closing.close();
-        tryVerify(() => gone, 5000, "the closed settings window is released");
+        tryVerify(() => !closing.visible && main.settingsWindow === null, 5000, "the closed settings window is hidden and forgotten");
         window = null;
     }
 
@@ -592,7 +590,7 @@ TestCase {
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
     }
 
-    function test_closing_stops_the_sound_and_releases_the_window() {
+    function test_closing_stops_the_sound_and_hides_the_window() {
         openSettings();
         mouseClick(part("testSoundButton"));
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
@@ -603,10 +601,20 @@ TestCase {
         compare(main.settingsWindow, null);
         compare(settledPlayer().playbackState, MediaPlayer.StoppedState, "closing stops the sound");
 
-        // The next one is a new window, restored from the settings file.
+        // The next opening shows the same window again, as things are now, with the focus on
+        // its first control.
+        const closed = main.closedSettingsWindow;
+        compare(findChild(closed, "previewTimer").running, false, "no preview of the closed window stops a later sound");
         main.timerMinutes = 15;
+        main.use24HourClock = true;
+        SettingsManager.setSoundType(2);
         openSettings();
+        verify(window === closed, "the closed window is shown again");
+        compare(window.visible, true);
         compare(part("intervalButton").text, "Interval: 15 Min");
+        compare(part("clockFormatButton").text, "24 Hour Format");
+        compare(part("soundCombo").currentIndex, 2);
+        tryCompare(part("soundCombo"), "activeFocus", true);
     }
 
     function test_settings_button_opens_one_window() {

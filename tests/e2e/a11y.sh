@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Shared helpers of the tests that meet the clock as a screen reader user does: the accessibility
+# bus of a private session bus, and Orca speaking through speech-dispatcher into a log.
+# Source it after lib.sh, from a script that runs under its own session bus (see a11y_session).
+
+ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/atspi.py")
+A11Y_PIDS=()
+
+# a11y_session "$0" "$@": runs the calling script again under a session bus of its own, unless it
+# already runs under one. Call it first thing.
+a11y_session() {
+  if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then
+    export TAVREL_A11Y_SESSION=1
+    exec dbus-run-session -- bash "$@"
+  fi
+}
+
+a11y_cleanup() {
+  local pid
+  for pid in "${A11Y_PIDS[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${A11Y_PIDS[@]}"; do wait "$pid" 2> /dev/null || true; done
+  A11Y_PIDS=()
+}
+
+# start_a11y_bus: the accessibility bus and its registry, and Qt told to speak to it.
+start_a11y_bus() {
+  local launcher
+  launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
+  "$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
+  A11Y_PIDS+=($!)
+  for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
+  "${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# start_orca: speech-dispatcher with only its generic module, whose command appends every text it
+# is given to SPOKEN (one utterance a line), and Orca with its default settings speaking through
+# it. Returns once Orca has said that it is on.
+start_orca() {
+  SPOKEN=$E2E_DIR/spoken.log
+  local conf=$E2E_DIR/speechd
+  mkdir -p "$conf/modules" "$E2E_DIR/speechd-log" "$E2E_DIR/orca-home"
+  : > "$SPOKEN"
+  cat > "$conf/speechd.conf" << CONF
+LogLevel 3
+LogDir "$E2E_DIR/speechd-log"
+AudioOutputMethod "pulse"
+AddModule "log" "sd_generic" "log.conf"
+DefaultModule log
+CONF
+  # $DATA is the text, put in single quotes by the module's own quoting of quotes.
+  cat > "$conf/modules/log.conf" << CONF
+GenericExecuteSynth "echo \'\$DATA\' >> $SPOKEN"
+AddVoice "en" "MALE1" "log"
+CONF
+  speech-dispatcher --run-single --timeout 0 --config-dir "$conf" --communication-method unix_socket \
+    --socket-path "$E2E_DIR/speechd.sock" > "$E2E_DIR/speechd.out" 2>&1 &
+  A11Y_PIDS+=($!)
+  export SPEECHD_ADDRESS=unix_socket:$E2E_DIR/speechd.sock
+  for _ in $(seq 50); do [ -S "$E2E_DIR/speechd.sock" ] && break; sleep 0.1; done
+  HOME=$E2E_DIR/orca-home XDG_DATA_HOME=$E2E_DIR/orca-home/.local/share \
+    XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config orca --replace --debug-file="$E2E_DIR/orca-debug.txt" \
+    > "$E2E_DIR/orca.out" 2>&1 &
+  A11Y_PIDS+=($!)
+  for _ in $(seq 150); do grep -q "Screen reader on" "$SPOKEN" && return 0; sleep 0.1; done
+  fail "Orca did not start: $(tail -n 20 "$E2E_DIR/orca.out") $(tail -n 5 "$E2E_DIR/speechd.out")"
+}

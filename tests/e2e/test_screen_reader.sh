@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The clock as a blind user hears it: Orca, with its default settings, speaking through
+# speech-dispatcher into a log, while the keyboard alone walks both windows, changes a few
+# settings and opens an alert. Each control must be spoken with its name, role, state and value
+# as the screen shows them, and the alert when it opens, while the keys stay in the main window.
+source "$(dirname "$0")/a11y.sh"
+a11y_session "$0" "$@"
+source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/a11y.sh"
+trap 'cp "$SPOKEN" "$E2E_ARTIFACTS/spoken.log" 2> /dev/null; cat "$E2E_DIR/heard.txt" 2> /dev/null; e2e_cleanup; a11y_cleanup' EXIT
+command -v orca > /dev/null || fail "Orca is not installed (scripts/install-deps.sh --test)"
+
+start_a11y_bus
+start_orca
+
+write_ini << 'INI'
+[Sound]
+Type=1
+Volume=70
+[MainWindow]
+timerActive=false
+visualActive=true
+audioActive=true
+use24HourClock=false
+useUtcTime=false
+timerMinutes=10
+autoCloseEnabled=true
+INI
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
+xdotool windowactivate --sync "$MAIN"
+
+# said KEYS...: the keys typed, then what Orca said for them (once it has been quiet a moment),
+# as one line (SAID), with the key echo left out.
+said() {
+  local before after
+  before=$(wc -l < "$SPOKEN")
+  [ $# -eq 0 ] || xdotool key --delay 100 "$@"
+  after=-1
+  for _ in $(seq 40); do
+    sleep 0.4
+    [ "$(wc -l < "$SPOKEN")" = "$after" ] && [ "$after" != "$before" ] && break
+    after=$(wc -l < "$SPOKEN")
+  done
+  SAID=$(tail -n +$((before + 1)) "$SPOKEN" | grep -v -i -E '^ *(tab|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$' | tr '\n' ' ' || true)
+  echo "  [$*] $SAID" >> "$E2E_DIR/heard.txt"
+}
+
+# expect WHAT PATTERN...: SAID holds each pattern (extended regular expressions, case ignored).
+# Role names differ between Orca versions ("push button" became "button"); the patterns name
+# both where they do.
+expect() {
+  local what=$1 pattern
+  shift
+  for pattern in "$@"; do
+    grep -q -i -E -- "$pattern" <<< "$SAID" || fail "for $what Orca said \"$SAID\", without /$pattern/"
+  done
+}
+BUTTON='(push )?button'
+
+# The main window opens with its first control focused.
+for _ in $(seq 50); do grep -q -i "Activate Timer check box" "$SPOKEN" && break; sleep 0.2; done
+SAID=$(tr '\n' ' ' < "$SPOKEN")
+expect "the main window" "Tavrel frame" "Activate Timer check box not checked"
+said space
+expect "Activate Timer pressed" "^ *checked"
+said space
+expect "Activate Timer pressed again" "not checked"
+said Tab
+expect "Settings" "Settings $BUTTON"
+said Tab
+expect "Display Alert" "Display Alert $BUTTON"
+pass "the main window: Activate Timer as a check box with its state, the buttons by their names"
+
+# An alert, opened from the keyboard, is spoken while the focus stays on Display Alert.
+said Return
+expect "the alert" "notification" "Time to ID!" "Click anywhere to dismiss"
+[ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = Tavrel ] || fail "the alert took the focus"
+wait_window_gone "Time to ID!" 15 || fail "the alert did not close by itself"
+pass "the alert is spoken as it opens, and the keys stay in the main window"
+
+said shift+Tab
+expect "Settings again" "Settings $BUTTON"
+said Return
+expect "the settings window" "Settings Menu" "Alert Sound: Chime" "combo box"
+said Down
+expect "the next sound" "Ping"
+said Up
+expect "the sound before" "Chime"
+said Tab
+expect "Test Sound" "Test Sound $BUTTON"
+said Tab
+expect "the volume" "Audio Volume Control" "slider" "70"
+said Page_Up
+expect "the volume raised" "80"
+said Tab
+expect "Visual" "Visual Active" "check box" "(^| )checked"
+said Tab
+expect "Audio" "Audio Active" "check box" "(^| )checked"
+said Tab
+expect "the clock format" "24 Hour Format" "check box" "not checked"
+said space
+expect "the clock format switched" "^ *checked"
+said Tab
+expect "the zone" "UTC" "check box" "not checked"
+said Tab
+expect "the interval" "Interval: 10 Min $BUTTON"
+said space
+expect "the next interval" "Interval: 15 Min"
+said Tab
+expect "auto-close" "Manual" "check box" "not checked"
+pass "the settings window: each control with its name, role, state and value, and the changes"
+[ "$(ini_get MainWindow use24HourClock)" = true ] || sleep 1
+[ "$(ini_get MainWindow use24HourClock)" = true ] || fail "the spoken switch did not switch the clock format"
+
+said Escape
+expect "the main window again" "Settings $BUTTON"
+pass "closing the settings window brings the reader back to Settings in the main window"
+# An armed minute's alert is spoken as it opens too (the interval is 15 minutes now).
+said shift+Tab
+expect "Activate Timer again" "Activate Timer check box not checked"
+said space
+expect "the timer armed" "^ *checked"
+alerts=$(grep -c "notification Time to ID" "$SPOKEN")
+set_clock "$(date +%F) 10:29:57"
+wait_window "Time to ID!" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
+for _ in $(seq 30); do [ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] && break; sleep 0.2; done
+[ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+[ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = Tavrel ] || fail "the 10:30 alert took the focus"
+pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
+
+echo "What Orca said, key by key:"
