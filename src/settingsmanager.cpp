@@ -95,6 +95,9 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
         m_wavFile = settings.value(wavFileKey, QString()).toString();
         m_soundType = settings.value(typeKey, 0).toInt();
     }
+    // A type that names none of the sounds (from an edited file) reads as the default sound.
+    if (m_soundType < int(SoundType::Bell) || m_soundType > int(SoundType::Custom))
+        m_soundType = int(SoundType::Bell);
 
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);

@@ -109,6 +109,10 @@ void TestSettingsManager::nonNumbersReadAsZero_data()
     QTest::newRow("volume abc") << QByteArray("[Sound]\nVolume=abc\nType=1\n") << 0 << 1;
     QTest::newRow("type abc") << QByteArray("[Sound]\nVolume=20\nType=abc\n") << 20 << 0;
     QTest::newRow("empty values") << QByteArray("[Sound]\nVolume=\nType=\n") << 0 << 0;
+    // A number that names no sound reads as the default sound, as a non-number does.
+    QTest::newRow("type 99") << QByteArray("[Sound]\nVolume=20\nType=99\n") << 20 << 0;
+    QTest::newRow("type -1") << QByteArray("[Sound]\nType=-1\n") << 100 << 0;
+    QTest::newRow("type 4") << QByteArray("[Sound]\nType=4\n") << 100 << 0;
 }
 
 void TestSettingsManager::nonNumbersReadAsZero()
@@ -120,6 +124,8 @@ void TestSettingsManager::nonNumbersReadAsZero()
     SettingsManager manager(iniPath(), nullptr);
     QCOMPARE(manager.volume(), volume);
     QCOMPARE(manager.soundType(), type);
+    const QUrl sources[] = { bellUrl, chimeUrl, pingUrl };
+    QCOMPARE(manager.player()->source(), sources[type]);
 }
 
 void TestSettingsManager::setVolumeWritesAndSignalsOnce()

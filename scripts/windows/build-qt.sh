@@ -29,6 +29,10 @@ qt_version=6.4.2
 # Debian bookworm's source tarballs (the same Qt the Linux build uses).
 declare -A debian_package=(
   [qtbase]=qt6-base [qtshadertools]=qt6-shadertools [qtmultimedia]=qt6-multimedia)
+# apt-get source takes an exact version only ("6.4.2*" is not found), so the Debian revisions are
+# named too.
+declare -A debian_version=(
+  [qtbase]=6.4.2+dfsg-10 [qtshadertools]=6.4.2-1 [qtmultimedia]=6.4.2-5)
 declare -A debian_tarball=(
   [qtbase]=qt6-base_6.4.2+dfsg.orig.tar.xz
   [qtshadertools]=qt6-shadertools_6.4.2.orig.tar.xz
@@ -78,7 +82,7 @@ install_packages() {
 download_debian_sources() {
   local need=() m
   for m in qtbase qtshadertools qtmultimedia; do
-    [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${qt_version}*")
+    [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${debian_version[$m]}")
   done
   [ ${#need[@]} -eq 0 ] && return 0
   mkdir -p "$srcdir/apt-lists/partial"
