@@ -1,6 +1,7 @@
 // The alert sound and its settings: which sound, how loud, the custom file, and where the settings
 // file lives.
 #include "settingsmanager.h"
+#include "wavsound.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -103,6 +104,10 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
+#ifdef Q_OS_WIN
+    m_wavSound = new WavSound(this);
+    m_wavSound->setVolume(float(m_volume / 100.0));
+#endif
     updatePlayerSource();
 
     m_probeDelay = new QTimer(this);
@@ -194,6 +199,9 @@ void SettingsManager::setVolume(int v)
     m_volume = v;
     if (m_audioOutput)
         m_audioOutput->setVolume(float(v / 100.0));
+#ifdef Q_OS_WIN
+    m_wavSound->setVolume(float(v / 100.0));
+#endif
     writeValue(volumeKey, v);
     emit volumeChanged();
 }
@@ -239,8 +247,17 @@ void SettingsManager::restartPlayer()
     // as the time it waited (all of it after a few seconds). Loading it afresh makes every alert
     // start at once, from its beginning. The file is looked at again each time, as it may have
     // been replaced since.
+#ifdef Q_OS_WIN
+    m_wavSound->stop();
+#endif
     m_player->setSource(QUrl());
     setPlayerSource(m_source);
+#ifdef Q_OS_WIN
+    if (m_wavSound->hasSource()) {
+        m_wavSound->play();
+        return;
+    }
+#endif
     if (!m_player->source().isEmpty())
         m_player->play();
 }
@@ -256,6 +273,9 @@ void SettingsManager::stopSound()
         m_probePoll->stop();
     }
     m_player->stop();
+#ifdef Q_OS_WIN
+    m_wavSound->stop();
+#endif
 }
 
 int SettingsManager::outputLatency() const
@@ -412,6 +432,14 @@ void SettingsManager::setPlayerSource(const QUrl &source)
 {
     m_source = source;
     std::unique_ptr<QFile> previous = std::move(m_sourceFile);
+#ifdef Q_OS_WIN
+    // On Windows a WAV sound goes to the audio output (WASAPI) itself: Media Foundation's player
+    // plays nothing under Wine. The player keeps the formats only it decodes.
+    if (isSafeToOpen(source) && m_wavSound->setSource(source)) {
+        m_player->setSource(QUrl());
+        return;
+    }
+#endif
     if (!source.isLocalFile()) {
         m_player->setSource(source);
         return;

@@ -14,6 +14,7 @@ class QFile;
 class QMediaDevices;
 class QMediaPlayer;
 class QTimer;
+class WavSound;
 
 class SettingsManager : public QObject
 {
@@ -107,4 +108,7 @@ private:
     QTimer *m_probeDelay = nullptr;
     QTimer *m_probePoll = nullptr;
     QMediaDevices *m_devices = nullptr;
+#ifdef Q_OS_WIN
+    WavSound *m_wavSound = nullptr; // plays the WAV sources, see setPlayerSource()
+#endif
 };

@@ -1,6 +1,7 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
 #include "screens.h"
 #include "settingsmanager.h"
+#include "sounddevices.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -38,6 +39,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("SettingsManager"), settings);
         engine->rootContext()->setContextProperty(QStringLiteral("Focus"), new Focus(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("SoundDevices"), new SoundDevices(engine));
     }
 };
 

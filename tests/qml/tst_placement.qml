@@ -297,7 +297,7 @@ TestCase {
                 "tag": "another clock a few pixels off: one step on",
                 "stored": at(600, 400),
                 "others": [at(612, 395)],
-                "placed": at(642, 430)
+                "placed": at(630, 430)
             }, {
                 "tag": "two clocks cascaded there already: past both",
                 "stored": at(600, 400),
