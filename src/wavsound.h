@@ -2,29 +2,42 @@
 #pragma once
 
 #include <QAudioDevice>
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
+class QAudioSink;
+class QBuffer;
 class QIODevice;
 class QMediaDevices;
-class QSoundEffect;
 
-// Plays a WAV file of PCM samples through Qt's audio output (QSoundEffect; on Windows a WASAPI
+// Plays a WAV file of PCM samples through Qt's audio output (QAudioSink; on Windows a WASAPI
 // stream) instead of a media player. On Windows the media player goes through Media Foundation,
-// which under Wine opens no stream at all; the audio output plays there as on Windows itself.
-// The sound follows the default output when that changes.
+// which under Wine opens no stream at all. The samples are converted here to the format the
+// output mixes in, so the output takes them as they are: Qt's own conversion on Windows is a
+// Media Foundation resampler, which Wine lacks as well. The sound follows the default output.
 class WavSound : public QObject
 {
     Q_OBJECT
 
 public:
     explicit WavSound(QObject *parent = nullptr);
+    ~WavSound() override;
 
-    // Whether the data starts as a WAV file this class plays: RIFF, WAVE, and a format chunk of
-    // 8-, 16- or 32-bit integer PCM with channels and a sample rate.
-    static bool isPcmWav(QIODevice *device);
-    // The same for a resource or a local file; false for anything else.
+    // The samples of a WAV file of 8-, 16- or 32-bit integer PCM (RIFF, WAVE, a format chunk with
+    // channels and a sample rate, then the data chunk), and their format; an empty array and an
+    // invalid format for anything else.
+    static QByteArray readPcmWav(QIODevice *device, QAudioFormat *format);
+    // Whether a resource or a local file is such a file.
     static bool isPcmWav(const QUrl &source);
+    // The samples in another format: each sample format, any channel count (channels beyond the
+    // source's repeat its last one) and sample rate (linear interpolation).
+    static QByteArray convert(
+        const QByteArray &samples, const QAudioFormat &from, const QAudioFormat &to);
+    // The format the output mixes its streams in (on Windows the shared-mode mix format), or the
+    // one it prefers where the platform does not tell.
+    static QAudioFormat mixFormat(const QAudioDevice &output);
 
     // Takes the source when it is a PCM WAV resource or file and gives true; otherwise drops the
     // source it had and gives false.
@@ -35,15 +48,16 @@ public:
     void play();
     void stop();
     void setVolume(float volume);
-    bool isPlaying() const;
 
 private:
-    void makeEffect();
+    void load();
     void followDefaultOutput();
 
     QUrl m_source;
     float m_volume = 1.0f;
-    QSoundEffect *m_effect = nullptr;
+    QByteArray m_samples; // in the output's mix format
+    QBuffer *m_buffer = nullptr;
+    QAudioSink *m_sink = nullptr;
     QMediaDevices *m_devices = nullptr;
     QAudioDevice m_output;
 };

@@ -19,7 +19,8 @@ die() { log "error: $*"; exit 1; }
 
 install_packages() {
   local want=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
-    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3 fonts-dejavu-core)
+    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3 fonts-dejavu-core
+    wine64)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
