@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QMargins>
 #include <QRectF>
@@ -8,6 +10,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <dwmapi.h>
 
 #include <cwchar>
 #endif
@@ -46,6 +50,27 @@ QPointF fromNativePixels(const QPoint &point)
     return QPointF(point);
 }
 
+// The margins of a window's frame as Windows draws it: from the visible frame (as the desktop
+// window manager reports it; else the window's rectangle) to the client area, in device-independent
+// pixels. Qt's own figure leaves them out where it takes the frame's shadow for invisible borders.
+QMargins windowsFrameMargins(const QWindow *window)
+{
+    const HWND hwnd = HWND(window->winId());
+    RECT frame;
+    RECT client;
+    POINT origin { 0, 0 };
+    if (DwmGetWindowAttribute(hwnd, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame)) != S_OK
+        && !GetWindowRect(hwnd, &frame))
+        return {};
+    if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin))
+        return {};
+    const qreal ratio = window->devicePixelRatio();
+    const auto scaled = [ratio](LONG pixels) { return std::max(0, qRound(pixels / ratio)); };
+    return QMargins(scaled(origin.x - frame.left), scaled(origin.y - frame.top),
+        scaled(frame.right - origin.x - client.right),
+        scaled(frame.bottom - origin.y - client.bottom));
+}
+
 } // namespace
 #endif
 
@@ -80,7 +105,12 @@ QVariantList Screens::availableAreas() const
 QVariantMap Screens::frameMargins(QObject *window) const
 {
     const auto *qwindow = qobject_cast<QWindow *>(window);
+#ifdef Q_OS_WIN
+    const QMargins margins
+        = qwindow && qwindow->handle() ? windowsFrameMargins(qwindow) : QMargins();
+#else
     const QMargins margins = qwindow ? qwindow->frameMargins() : QMargins();
+#endif
     return { { QStringLiteral("left"), margins.left() }, { QStringLiteral("top"), margins.top() },
         { QStringLiteral("right"), margins.right() },
         { QStringLiteral("bottom"), margins.bottom() } };

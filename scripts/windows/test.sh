@@ -69,6 +69,9 @@ wine wineboot --init > "$run/wineboot.log" 2>&1
 wineserver -w
 # A crash ends the process with its backtrace in the log instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+# Windows' own frames, drawn by Wine with Windows' measures, instead of the window manager's, which
+# Windows programs cannot see: what the clock knows of its frames is then what it knows on Windows.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f > /dev/null 2>&1
 note "Wine $(wine --version) prefix made in $((SECONDS - started)) s; audio: $audio"
 
 # unpack DIR: the zip into a fresh folder; prints the folder that holds Tavrel.exe.
