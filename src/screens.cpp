@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QScreen>
 #include <QWindow>
+#include <QtMath>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -65,7 +66,8 @@ QMargins windowsFrameMargins(const QWindow *window)
     if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin))
         return {};
     const qreal ratio = window->devicePixelRatio();
-    const auto scaled = [ratio](LONG pixels) { return std::max(0, qRound(pixels / ratio)); };
+    // Rounded up: a frame placed by a margin a fraction too small would lose its last pixel.
+    const auto scaled = [ratio](LONG pixels) { return std::max(0, qCeil(pixels / ratio)); };
     return QMargins(scaled(origin.x - frame.left), scaled(origin.y - frame.top),
         scaled(frame.right - origin.x - client.right),
         scaled(frame.bottom - origin.y - client.bottom));
