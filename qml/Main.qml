@@ -2,7 +2,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt.labs.settings
 import "components"
 import "placement.mjs" as Placement
 import "storedvalues.mjs" as StoredValues
@@ -10,11 +9,8 @@ import "storedvalues.mjs" as StoredValues
 ApplicationWindow {
     id: root
 
-    // The settings file as a local path and as the URL the settings elements address.
-    // qmllint disable unqualified
-    readonly property string iniPath: SettingsManager.iniFilePath()
-    // qmllint enable unqualified
-    readonly property string iniFile: "file:///" + iniPath
+    // The settings file as a URL (the settings elements address it through IniSettings).
+    readonly property string iniFile: SettingsManager.iniFileUrl() // qmllint disable unqualified
     property string time: "12:59:59"
     property string date: ""
     property int timerMinutes: 0
@@ -437,7 +433,7 @@ ApplicationWindow {
         }
     }
 
-    Settings {
+    IniSettings {
         id: mainWindowSettings
 
         property alias mainWindowX: root.x
@@ -452,17 +448,15 @@ ApplicationWindow {
         property alias timerMinutes: root.timerMinutes
         property alias autoCloseEnabled: root.autoCloseEnabled
 
-        fileName: root.iniPath
         category: "MainWindow"
     }
 
-    Settings {
+    IniSettings {
         property alias alertwindowPosX: root.alertwindowPosX
         property alias alertwindowPosY: root.alertwindowPosY
         property alias alertwindowHighX: root.alertwindowHighX
         property alias alertwindowVertY: root.alertwindowVertY
 
-        fileName: root.iniPath
         category: "AlertWindow"
     }
 

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Qt.labs.settings
 import "components"
 import "placement.mjs" as Placement
 
@@ -43,16 +42,6 @@ ApplicationWindow {
         }
     }
 
-    function showToggle(button: ToggleButton, state: bool, onColor: color, offColor: color) {
-        button.buttonState = state;
-        button.buttonColor = state ? onColor : offColor;
-    }
-
-    // Flips a toggle's state and colour and returns the new state.
-    function flipToggle(button: ToggleButton, onColor: color, offColor: color): bool {
-        showToggle(button, !button.buttonState, onColor, offColor);
-        return button.buttonState;
-    }
 
     // Where the platform has no native file dialog, Qt Quick's own opens as a popup in this
     // window's overlay, and at 400 x 360 its rows overlap. A popup that appears there on open()
@@ -119,11 +108,11 @@ ApplicationWindow {
 
     // The toggles show the switches the program acts on, whatever group "Buttons" held.
     function showMainWindowSwitches() {
-        showToggle(toggleVisual, root.visualActive, "#4490ed", "yellow");
-        showToggle(toggleAudio, root.audioActive, "#4490ed", "yellow");
-        showToggle(clockFormatButton, root.use24HourClock, "yellow", "#4490ed");
-        showToggle(utcSwitch, root.useUtcTime, "yellow", "#4490ed");
-        showToggle(manualSwitch, !root.autoCloseEnabled, "yellow", "#4490ed");
+        toggleVisual.show(root.visualActive, "#4490ed", "yellow");
+        toggleAudio.show(root.audioActive, "#4490ed", "yellow");
+        clockFormatButton.show(root.use24HourClock, "yellow", "#4490ed");
+        utcSwitch.show(root.useUtcTime, "yellow", "#4490ed");
+        manualSwitch.show(!root.autoCloseEnabled, "yellow", "#4490ed");
     }
 
     // The window asks to be activated when it opens.
@@ -144,24 +133,24 @@ ApplicationWindow {
     }
 
     function toggleVisualAlert() {
-        root.visualActive = flipToggle(toggleVisual, "#4490ed", "yellow");
+        root.visualActive = toggleVisual.flip("#4490ed", "yellow");
     }
 
     function toggleAudioAlert() {
-        root.audioActive = flipToggle(toggleAudio, "#4490ed", "yellow");
+        root.audioActive = toggleAudio.flip("#4490ed", "yellow");
     }
 
     function toggleClockFormat() {
-        root.use24HourClock = flipToggle(clockFormatButton, "yellow", "#4490ed");
+        root.use24HourClock = clockFormatButton.flip("yellow", "#4490ed");
     }
 
     function toggleUtc() {
-        root.useUtcTime = flipToggle(utcSwitch, "yellow", "#4490ed");
+        root.useUtcTime = utcSwitch.flip("yellow", "#4490ed");
     }
 
     function toggleAutoClose() {
         root.autoCloseEnabled = !root.autoCloseEnabled;
-        flipToggle(manualSwitch, "yellow", "#4490ed");
+        manualSwitch.flip("yellow", "#4490ed");
     }
 
     function stepInterval() {
@@ -190,7 +179,7 @@ ApplicationWindow {
         onActivated: menuWindow.close()
     }
 
-    Settings {
+    IniSettings {
         property alias toggleVisualactivateColor: toggleVisual.buttonColor
         property alias toggleVisualactivateState: toggleVisual.buttonState
         property alias toggleAudioactivateColor: toggleAudio.buttonColor
@@ -202,7 +191,6 @@ ApplicationWindow {
         property alias manualSwitchButtonState: manualSwitch.buttonState
         property alias manualSwitchButtonColor: manualSwitch.buttonColor
 
-        fileName: root.iniPath // qmllint disable unqualified
         category: "Buttons"
     }
 

@@ -19,6 +19,18 @@ Button {
             clicked();
     }
 
+    // Shows the flag as on or off in the owner's colour for that state.
+    function show(on: bool, onColor: color, offColor: color) {
+        buttonState = on;
+        buttonColor = on ? onColor : offColor;
+    }
+
+    // Flips the flag and its colour and returns the new state.
+    function flip(onColor: color, offColor: color): bool {
+        show(!buttonState, onColor, offColor);
+        return buttonState;
+    }
+
     // What screen readers are told of the switch: checked while buttonState is true. The button
     // itself stays unchecked, since the styles draw checked buttons with other text colours; it
     // also tells screen readers it is unchecked whenever accessibility comes on, so this is said

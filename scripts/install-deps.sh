@@ -12,7 +12,7 @@ build_packages=(
 runtime_packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
-  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qt-labs-settings
+  qml6-module-qtcore qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qt-labs-settings
   qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-shapes qt6-gtk-platformtheme
   qml6-module-qtmultimedia qt6-qpa-plugins libqt6multimedia6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
@@ -20,10 +20,10 @@ runtime_packages=(
 )
 headless_packages=(xvfb xauth x11-utils xdotool imagemagick)
 test_packages=(
-  qml6-module-qttest bc openbox wmctrl tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
+  qml6-module-qttest tzdata bc openbox wmctrl tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
-  desktop-file-utils appstream dpkg-dev file libxml2-utils
+  desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
   dbus-daemon at-spi2-core python3-pyatspi
 )
 

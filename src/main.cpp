@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -97,6 +98,22 @@ void chooseRenderer()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// Qt 6.5 and later play sounds through FFmpeg, which at start looks for hardware video decoders
+// and encoders (libvdpau complaining on the console where it finds no driver) and logs what it
+// found. The clock only plays sound files: no hardware is looked for, and the backend's start-up
+// information stays out of the log. Whoever sets the device lists or logging rules still decides.
+void quietMediaBackend()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    for (const char *variable :
+        { "QT_FFMPEG_DECODING_HW_DEVICE_TYPES", "QT_FFMPEG_ENCODING_HW_DEVICE_TYPES" }) {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, QByteArray(""));
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
+#endif
+}
+
 #ifdef Q_OS_WIN
 // The typeface the windows are laid out in, the sans face of Linux desktops, shipped in the fonts
 // folder beside the executable: Windows has none of that name, and a face chosen in its place
@@ -124,6 +141,7 @@ void useShippedTypeface()
 int main(int argc, char *argv[])
 {
     chooseRenderer();
+    quietMediaBackend();
     QGuiApplication app(argc, argv);
 #ifdef Q_OS_WIN
     useShippedTypeface();

@@ -224,6 +224,11 @@ QString SettingsManager::iniFilePath() const
     return m_iniFilePath;
 }
 
+QUrl SettingsManager::iniFileUrl() const
+{
+    return QUrl::fromLocalFile(m_iniFilePath);
+}
+
 void SettingsManager::playSound()
 {
     if (!m_player)

@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE void saveWavFile(const QString &fileName);
     Q_INVOKABLE QString loadWavFile();
     Q_INVOKABLE QString iniFilePath() const;
+    // The settings file as a file URL, for settings elements that take a location.
+    Q_INVOKABLE QUrl iniFileUrl() const;
     Q_INVOKABLE void playSound();
     Q_INVOKABLE void stopSound();
     Q_INVOKABLE void setSoundType(int type);

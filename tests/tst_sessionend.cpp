@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -38,33 +39,39 @@ private:
 // is created in the main window.
 QByteArray TestSessionEnd::document() const
 {
-    return QByteArrayLiteral("import QtQuick\n"
-                             "import Qt.labs.settings\n"
-                             "Item {\n"
-                             "    id: root\n"
-                             "    property int timerMinutes: 10\n"
-                             "    property bool timerActive: false\n"
-                             "    property alias child: child\n"
-                             "    Settings {\n"
-                             "        fileName: \"")
-        + iniPath().toUtf8()
-        + QByteArrayLiteral("\"\n"
-                            "        category: \"MainWindow\"\n"
-                            "        property alias timerMinutes: root.timerMinutes\n"
-                            "        property alias timerActive: root.timerActive\n"
-                            "    }\n"
-                            "    Item {\n"
-                            "        id: child\n"
-                            "        property string buttonColor: \"#808080\"\n"
-                            "        Settings {\n"
-                            "            fileName: \"")
-        + iniPath().toUtf8()
-        + QByteArrayLiteral("\"\n"
-                            "            category: \"Buttons\"\n"
-                            "            property alias buttonColor: child.buttonColor\n"
-                            "        }\n"
-                            "    }\n"
-                            "}\n");
+    // The settings element the clock uses on this Qt: QtCore's from Qt 6.5, Qt.labs.settings's on
+    // Qt 6.4.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QByteArray import = "import QtCore\n";
+    const QByteArray file = "location: \"" + QUrl::fromLocalFile(iniPath()).toEncoded() + "\"\n";
+#else
+    const QByteArray import = "import Qt.labs.settings\n";
+    const QByteArray file = "fileName: \"" + iniPath().toUtf8() + "\"\n";
+#endif
+    return "import QtQuick\n" + import
+        + "Item {\n"
+          "    id: root\n"
+          "    property int timerMinutes: 10\n"
+          "    property bool timerActive: false\n"
+          "    property alias child: child\n"
+          "    Settings {\n"
+          "        "
+        + file
+        + "        category: \"MainWindow\"\n"
+          "        property alias timerMinutes: root.timerMinutes\n"
+          "        property alias timerActive: root.timerActive\n"
+          "    }\n"
+          "    Item {\n"
+          "        id: child\n"
+          "        property string buttonColor: \"#808080\"\n"
+          "        Settings {\n"
+          "            "
+        + file
+        + "            category: \"Buttons\"\n"
+          "            property alias buttonColor: child.buttonColor\n"
+          "        }\n"
+          "    }\n"
+          "}\n";
 }
 
 void TestSessionEnd::init()

@@ -114,7 +114,8 @@ fi
 png="$root/icons/Tavrel.png"
 if [ -f "$png" ]; then
   label="icons/Tavrel.png"
-  read -r fmt geom depth channels imgtype < <(identify -format '%m %wx%h %z %[channels] %[type]\n' "$png" 2>/dev/null | head -n 1 || true) || true
+  # The channels come last: ImageMagick 7 follows their names with their count ("srgba 4.0").
+  read -r fmt geom depth imgtype channels _ < <(identify -format '%m %wx%h %z %[type] %[channels]\n' "$png" 2>/dev/null | head -n 1 || true) || true
   expect "$label" "format" "${fmt:-unreadable}" "PNG"
   expect "$label" "size" "${geom:-unreadable}" "1024x1024"
   expect "$label" "bit depth" "${depth:-unreadable}" "8"

@@ -10,6 +10,7 @@
 import sys
 
 import pyatspi
+import pyatspi.role
 
 SHOWN_STATES = ("checked", "focused")
 
@@ -29,7 +30,7 @@ def walk(node, window=""):
         child = node.getChildAtIndex(i)
         if child is None:
             continue
-        yield from walk(child, child.name if node.getRoleName() == "application" else window)
+        yield from walk(child, child.name if node.getRole() == pyatspi.ROLE_APPLICATION else window)
 
 
 def value_text(node):
@@ -40,10 +41,17 @@ def value_text(node):
     return "%g %g..%g" % (value.currentValue, value.minimumValue, value.maximumValue)
 
 
+def role_name(node):
+    """The role's name as pyatspi spells it ("push button"), the same whatever the at-spi
+    version: at-spi's own names have changed (at-spi 2.56 calls a push button "button")."""
+    role = node.getRole()
+    return pyatspi.role.ROLE_NAMES.get(role, node.getRoleName())
+
+
 def describe(window, node):
     states = [pyatspi.stateToString(state) for state in node.getState().getStates()]
     shown = [name for name in SHOWN_STATES if name in states]
-    return "\t".join([window, node.getRoleName(), node.name, node.description, ",".join(shown),
+    return "\t".join([window, role_name(node), node.name, node.description, ",".join(shown),
                       value_text(node)])
 
 

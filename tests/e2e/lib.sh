@@ -189,6 +189,55 @@ rec_offset() { echo "$1 - $REC_START" | bc; }
 sounding_until() { is_sounding "$1" "$(echo "$(rec_offset "$2") - 0.3" | bc)"; }
 silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(rec_offset "$1") + 1.4" | bc)"; }
 
+# text_at WINDOW TEXT: the middle of the first place where the window shows TEXT (one word, or
+# words in a row on one line), as "X Y" in the window's coordinates, read from a screenshot with
+# tesseract's word boxes; fails when it is not shown. Where a control sits differs between Qt
+# versions and styles; its label is what a user looks for. Light text on dark and dark text on
+# coloured buttons read best made black and white in different ways (and scaled up 2x), so each
+# way is tried in turn.
+text_at() {
+  import -window "$1" "$E2E_DIR/text-at.png"
+  local way
+  for way in "-negate -threshold 60% 11" "-threshold 30% 3" "-threshold 25% 11" "-threshold 20% 3"; do
+    # shellcheck disable=SC2086 # the way's options
+    convert "$E2E_DIR/text-at.png" -colorspace gray ${way% *} -resize 200% "$E2E_DIR/text-at-2x.png"
+    tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm "${way##* }" tsv 2> /dev/null |
+      awk -F '\t' -v want="$2" '
+        BEGIN { n = split(want, words, " ") }
+        NR == 1 || $12 == "" { next }
+        { line = $3 "." $4 "." $5
+          if (line != last) { count = 0; last = line }
+          word[count] = $12; left[count] = $7; top[count] = $8; right[count] = $7 + $9; bottom[count] = $8 + $10
+          count++
+          if (count < n || done) next
+          for (i = 1; i <= n; i++) if (word[count - n + i - 1] != words[i]) next
+          x0 = left[count - n]; x1 = right[count - 1]; y0 = top[count - n]; y1 = bottom[count - n]
+          for (i = count - n; i < count; i++) { if (top[i] < y0) y0 = top[i]; if (bottom[i] > y1) y1 = bottom[i] }
+          printf "%d %d\n", (x0 + x1) / 4, (y0 + y1) / 4; done = 1 }
+        END { exit !done }' && return 0
+  done
+  return 1
+}
+
+# wait_text_at WINDOW TEXT: text_at, once the window shows the text (up to 5 s).
+wait_text_at() {
+  local place
+  for _ in $(seq 10); do
+    place=$(text_at "$1" "$2") && { echo "$place"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+# click_text WINDOW TEXT: a left click on the text the window shows; fails the test if it is not
+# shown.
+click_text() {
+  local place
+  place=$(wait_text_at "$1" "$2") || fail "\"$2\" is not shown in window $1"
+  # shellcheck disable=SC2086 # "X Y"
+  click_window "$1" $place
+}
+
 # screenshot NAME: saves the screen to the artifacts directory and prints the path.
 screenshot() {
   local file=$E2E_ARTIFACTS/$1.png

@@ -81,7 +81,9 @@ set -e
 pass "a main window that fails to load exits with -1"
 
 # The renderer: Qt Quick's software renderer unless QT_QUICK_BACKEND (or QSG_RHI_BACKEND) chooses;
-# QT_QUICK_BACKEND=rhi gives the hardware renderer. Either way the clock draws its window.
+# QT_QUICK_BACKEND=rhi gives the hardware renderer. Either way the clock draws its window. The
+# expected log lines are extended regular expressions: Qt 6.4 logs "Using QRhi with backend ...",
+# Qt 6.8 "Creating QRhi with backend ...".
 while IFS='|' read -r setting expected; do
   : > "$E2E_DIR/app.log"
   [ -z "$setting" ] || export "${setting?}"
@@ -90,11 +92,11 @@ while IFS='|' read -r setting expected; do
   text=$(ocr_screen "renderer-${setting:-default}" eng)
   stop_clock
   [ -z "$setting" ] || unset "${setting%%=*}"
-  grep -q "$expected" "$E2E_DIR/app.log" || fail "${setting:-no setting}: expected \"$expected\", log: $(cat "$E2E_DIR/app.log")"
+  grep -qE "$expected" "$E2E_DIR/app.log" || fail "${setting:-no setting}: expected \"$expected\", log: $(cat "$E2E_DIR/app.log")"
   grep -qE "[0-9]{1,2}:[0-9]{2}:[0-9]{2}" <<< "$text" || fail "${setting:-no setting}: no time on screen: $text"
   pass "${setting:-no setting}: \"$expected\", the time on screen"
 done << 'CASES'
 |Loading backend software
-QT_QUICK_BACKEND=rhi|Using QRhi with backend
-QSG_RHI_BACKEND=opengl|Using QRhi with backend OpenGL
+QT_QUICK_BACKEND=rhi|(Using|Creating) QRhi with backend
+QSG_RHI_BACKEND=opengl|(Using|Creating) QRhi with backend OpenGL
 CASES

@@ -3,18 +3,10 @@
 # sounds, the volume slider, the switches, and what a restart brings back.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# Places in the settings window's 400 x 360 client area.
-COMBO=(105 42)
-CUSTOM_ENTRY=(85 197)
-TEST_SOUND=(295 42)
-SLIDER_HANDLE_AT_100=(280 111)
-VISUAL=(100 211)
-AUDIO=(300 211)
-CLOCK_FORMAT=(100 268)
-UTC=(300 268)
-INTERVAL=(100 324)
-MANUAL=(300 324)
-FIRST_FILE=(100 158)   # the first entry of Qt Quick's file dialog, in its own window
+# Places of the settings window's controls, in its client area: found on it once it opens
+# (locate_controls), by their labels and the slider's white handle.
+COMBO=() TEST_SOUND=() SLIDER_HANDLE_AT_100=() VISUAL=() AUDIO=() CLOCK_FORMAT=() UTC=()
+INTERVAL=() MANUAL=()
 BLUE='#4490ED'
 YELLOW='#FFFF00'
 
@@ -59,6 +51,39 @@ main_window() {
 }
 
 at() { local -n point=$1; click_window "$SETTINGS" "${point[0]}" "${point[1]}"; }
+
+# place_of LABEL: where the settings window shows the label, as "X Y"; fails the test otherwise.
+place_of() { wait_text_at "$SETTINGS" "$1" || fail "the settings window shows no \"$1\""; }
+
+# locate_controls: the controls' places, on the window as it opens (the bell chosen, the
+# switches as the defaults have them, the volume at 100).
+locate_controls() {
+  read -r -a TEST_SOUND <<< "$(place_of "Test Sound")"
+  read -r -a VISUAL <<< "$(place_of "Visual Active")"
+  # The sound list's small label does not read reliably inside its focus ring; the list sits
+  # above Visual, beside Test Sound.
+  COMBO=("${VISUAL[0]}" "${TEST_SOUND[1]}")
+  read -r -a AUDIO <<< "$(place_of "Audio Active")"
+  read -r -a CLOCK_FORMAT <<< "$(place_of "12 Hour Format")"
+  read -r -a UTC <<< "$(place_of "Local Time")"
+  read -r -a INTERVAL <<< "$(place_of "Interval: 0 Min")"
+  read -r -a MANUAL <<< "$(place_of Auto)"
+  local name
+  for name in TEST_SOUND VISUAL AUDIO CLOCK_FORMAT UTC INTERVAL MANUAL; do
+    local -n found=$name
+    [ ${#found[@]} -eq 2 ] || fail "the settings window's $name control was not found"
+    unset -n found
+  done
+  # The slider lies between the first row of buttons (and the focus ring there) and Visual; its
+  # handle is the white there: the middle of the white pixels' box in that band.
+  import -window "$SETTINGS" "$E2E_DIR/settings.png"
+  local top=$((TEST_SOUND[1] + 25)) bottom=$((VISUAL[1] - 25)) box
+  box=$(convert "$E2E_DIR/settings.png" -crop "x$((bottom - top))+0+$top" +repage \
+          -fill black +opaque '#FFFFFF' -format '%@' info:)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -lt 60 ] ||
+    fail "no slider handle found between y $top and $bottom ($box)"
+  SLIDER_HANDLE_AT_100=($((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((top + BASH_REMATCH[4] + BASH_REMATCH[2] / 2)))
+}
 
 # Moves the pointer off the buttons so they show their resting colours.
 rest_pointer() { xdotool mousemove --window "$SETTINGS" 5 150; sleep 0.5; }
@@ -106,6 +131,8 @@ click_settings
 SETTINGS=$(wait_window "Settings Menu" 10) || fail "\"Settings\" opened no window titled \"Settings Menu\""
 sleep 0.5
 screenshot settings-window > /dev/null
+rest_pointer
+locate_controls
 pass "\"Settings\" opens the window \"Settings Menu\""
 click_settings
 sleep 1
@@ -127,7 +154,10 @@ pass "\"Test Sound\" is heard (onset ${delay}s after the click)"
 
 # Dragging the slider writes the volume.
 xdotool mousemove --window "$SETTINGS" "${SLIDER_HANDLE_AT_100[@]}" mousedown 1
-for x in 260 230 200 170 150; do xdotool mousemove --window "$SETTINGS" "$x" 111; sleep 0.1; done
+for dx in 20 50 80 110 130; do
+  xdotool mousemove --window "$SETTINGS" $((SLIDER_HANDLE_AT_100[0] - dx)) "${SLIDER_HANDLE_AT_100[1]}"
+  sleep 0.1
+done
 xdotool mouseup 1
 sleep 0.5
 volume=$(ini_get Sound Volume)
@@ -153,7 +183,7 @@ pass "the toggles and the interval button switch the main window and are stored"
 # window of its own. Choosing the tone plays it at once, and the preview ends 10 s later.
 at COMBO
 sleep 0.7
-at CUSTOM_ENTRY
+click_text "$SETTINGS" Custom
 DIALOG=$(wait_window "Select a WAV File" 10) || fail "\"Custom WAV...\" opened no file dialog"
 sleep 1
 [ "$(ini_get Sound Type)" = 3 ] || fail "choosing \"Custom WAV...\" did not select the custom sound"
@@ -162,7 +192,8 @@ eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
 screenshot file-dialog > /dev/null
 start_recording
 clicked=$(now)
-xdotool mousemove --window "$DIALOG" "${FIRST_FILE[@]}" click --repeat 2 --delay 80 1
+read -r tone_x tone_y < <(text_at "$DIALOG" tone.wav) || fail "the file dialog does not list tone.wav"
+xdotool mousemove --window "$DIALOG" "$tone_x" "$tone_y" click --repeat 2 --delay 80 1
 wait_window_gone "Select a WAV File" 5 || fail "the file dialog stayed open after a double click on tone.wav"
 sleep 13
 stop_recording

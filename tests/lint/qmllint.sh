@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lints every QML document and JavaScript module of the user interface; any warning fails.
-# Usage: qmllint.sh SOURCE_DIR BUILD_DIR QMLLINT QT_QML_DIR
+# Usage: qmllint.sh BUILD_DIR QMLLINT QT_QML_DIR
 #
 # qmllint runs in the build directory on paths relative to it, once a file (given all of them at
 # once, Qt 6.4's qmllint crashes). Qt 6.4's qmllint also crashes now and then, depending on where
@@ -9,15 +9,18 @@
 # crash says nothing about the file; a file on which every try crashed is reported, and when no
 # file fails, the check is skipped (exit 77) rather than passed.
 set -u
-src=$(cd "$1" && pwd) build=$2 qmllint=$3 qtqml=$4
+build=$1 qmllint=$2 qtqml=$3
 cd "$build" || exit 1
 fixed_layout=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 
 status=0
 crashed=()
-for file in "$src"/qml/*.qml "$src"/qml/components/*.qml "$src"/qml/*.mjs; do
-  rel=$(realpath --relative-to=. "$file")
+# The module's copies in the build tree are linted: beside them lies the module's type
+# information, and of the files kept per Qt version the one this build uses takes its place there.
+module=ovrin/lumetra
+for file in "$module"/*.qml "$module"/components/*.qml "$module"/*.mjs; do
+  rel=$file
   for try in 1 2 3 4 5 6; do
     if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi
     out=$("${layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$rel" 2>&1)

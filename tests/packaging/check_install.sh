@@ -22,7 +22,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
 # Exactly these files, nothing of the tests or the build.
 desktop=share/applications/$app_id.desktop
 metainfo=share/metainfo/$app_id.metainfo.xml
-expected=(bin/Tavrel "$desktop" "$metainfo")
+expected=(bin/Tavrel "$desktop" "$metainfo" share/man/man1/Tavrel.1.gz share/doc/tavrel/copyright
+          share/doc/tavrel/changelog.gz)
 for n in "${sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/$app_id.png"); done
 got=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
@@ -80,7 +81,8 @@ other=$(grep -E '^[EWIP]: ' "$work/as-pedantic.log" | grep -v -E ': (cid-maybe-n
 [ -z "$other" ] || fail "appstreamcli validate --pedantic reports: $other"
 [ "$(xml /component/project_license)" = GPL-3.0-or-later ] ||
   fail "metainfo project_license is '$(xml /component/project_license)'"
-[ -n "$(xml /component/developer_name)" ] || fail "metainfo names no developer"
+# <developer><name> from AppStream 1.0, <developer_name> before.
+[ -n "$(xml /component/developer/name)$(xml /component/developer_name)" ] || fail "metainfo names no developer"
 [ "$(xml "count(/component/releases/release)")" = 1 ] && [ "$(xml /component/releases/release/@version)" = "$version" ] ||
   fail "metainfo releases are not the one release $version: $(xmllint --xpath /component/releases "$prefix/$metainfo")"
 date -d "$(xml /component/releases/release/@date)" > /dev/null 2>&1 ||
@@ -95,7 +97,8 @@ pass "metainfo: licence $(xml /component/project_license), developer \"$(xml /co
 bash "$root/scripts/make-icon-sizes.sh" "$work/fresh" > /dev/null
 for n in "${sizes[@]}"; do
   icon=$prefix/share/icons/hicolor/${n}x${n}/apps/$app_id.png
-  format=$(identify -format '%m %wx%h %[channels]' "$icon")
+  # The channels' names only: ImageMagick 7 follows them with their count ("srgba 4.0").
+  format=$(identify -format '%m %wx%h %[channels]' "$icon" | awk '{ print $1, $2, $3 }')
   [ "$format" = "PNG ${n}x${n} srgba" ] || fail "$icon is '$format', expected 'PNG ${n}x${n} srgba'"
   diff=$(compare -metric RMSE "$icon" "$work/fresh/${n}x${n}/apps/$app_id.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true)
   awk -v d="$diff" 'BEGIN { exit !(d + 0 < 0.01) }' ||

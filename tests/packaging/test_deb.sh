@@ -66,6 +66,9 @@ expected=(
   "-rwxr-xr-x ./usr/bin/Tavrel"
   "-rw-r--r-- ./usr/share/applications/$app_id.desktop"
   "-rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml"
+  "-rw-r--r-- ./usr/share/man/man1/Tavrel.1.gz"
+  "-rw-r--r-- ./usr/share/doc/tavrel/copyright"
+  "-rw-r--r-- ./usr/share/doc/tavrel/changelog.gz"
 )
 for n in "${sizes[@]}"; do expected+=("-rw-r--r-- ./usr/share/icons/hicolor/${n}x${n}/apps/$app_id.png"); done
 got=$(awk '$1 !~ /^d/ { print $1, $6 }' <<< "$contents" | sort)
@@ -80,6 +83,13 @@ desktop-file-validate "$stage/usr/share/applications/$app_id.desktop" ||
 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" > "$E2E_DIR/as.log" 2>&1 ||
   fail "appstreamcli rejects the packaged metainfo: $(cat "$E2E_DIR/as.log")"
 pass "dpkg-deb --contents: ${#expected[@]} files owned by root in /usr, the menu entry and metainfo valid"
+
+# Debian's own check of the package: no error and no warning (notes and pedantic tags are advice).
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" > "$E2E_DIR/lintian.log" 2>&1 ||
+  fail "lintian reports: $(cat "$E2E_DIR/lintian.log")"
+man -l "$stage/usr/share/man/man1/Tavrel.1.gz" 2> "$E2E_DIR/man.err" | grep -q -- '--locale' ||
+  fail "the manual page does not show the --locale option: $(cat "$E2E_DIR/man.err")"
+pass "lintian accepts the package; man Tavrel shows its options"
 
 # --- the unpacked clock, run by an ordinary user ----------------------------------------------
 home=$E2E_DIR/home

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import QtMultimedia
-import Qt.labs.settings
 import ovrin.lumetra
 
 TestCase {
@@ -48,13 +47,11 @@ TestCase {
 
     // The stored text of a key of the settings file ("Group/key").
     function stored(key: string): string {
-        fileReader.sync();
-        return String(fileReader.value(key, ""));
+        return String(IniFile.value(key, ""));
     }
 
     function store(key: string, value: var) {
-        fileReader.setValue(key, value);
-        fileReader.sync();
+        IniFile.setValue(key, value);
     }
 
     function colorIs(actual: color, expected: color): bool {
@@ -467,7 +464,9 @@ TestCase {
     }
 
     // Qt Quick's own file dialog, used here since the offscreen platform has no native one,
-    // opens in a window of its own; choosing a file there runs the accept sequence.
+    // opens in a window of its own (Qt 6.4: the settings window's own dialog window, into which it
+    // is moved; Qt 6.8: a popup window Qt makes for it); choosing a file there runs the accept
+    // sequence.
     function test_fallback_file_dialog() {
         openSettings();
         const dialog = part("fileDialog");
@@ -477,25 +476,26 @@ TestCase {
         dialog.currentFolder = soundsFolder;
         window.chooseSound(3);
         compare(dialog.visible, true);
-        tryCompare(dialogWindow, "visible", true);
-        compare(dialogWindow.title, "Select a WAV File");
-        verify(dialogWindow.width >= 480 && dialogWindow.height >= 360, "the dialog has room");
-        const list = findChild(dialogWindow, "fileDialogListView");
-        verify(list, "the dialog's file list");
-        verify(list.Window.window === dialogWindow, "the dialog shows in its own window, not in " + list.Window.window);
+        let list = null;
+        tryVerify(() => (list = Focus.findShownItem("fileDialogListView")) !== null, 5000, "the dialog's file list is shown");
+        const listWindow = list.Window.window;
+        verify(listWindow !== window, "the dialog shows in its own window, not in the settings window");
+        compare(listWindow.title, "Select a WAV File");
+        verify(listWindow.width >= 480 && listWindow.height >= 360, "the dialog has room: " + listWindow.width + " x " + listWindow.height);
         let chime = null;
         tryVerify(() => {
                 for (let i = 0; i < 10 && !chime; ++i) {
-                    const delegate = findChild(dialogWindow.contentItem, "fileDialogDelegate" + i);
+                    const delegate = findChild(listWindow.contentItem, "fileDialogDelegate" + i);
                     if (delegate && delegate.fileName === "chime.wav")
                         chime = delegate;
                 }
                 return chime !== null;
             }, 5000, "chime.wav is listed");
-        waitForRendering(dialogWindow.contentItem);
+        waitForRendering(listWindow.contentItem);
         mouseDoubleClickSequence(chime);
         tryCompare(dialog, "visible", false);
-        tryCompare(dialogWindow, "visible", false);
+        tryCompare(listWindow, "visible", false);
+        compare(dialogWindow.visible, false);
         const chimeFile = String(soundsFolder) + "/chime.wav";
         compare(window.selectedFile, chimeFile);
         compare(part("fileNameLabel").text, chimeFile);
@@ -504,12 +504,15 @@ TestCase {
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         compare(part("previewTimer").running, true);
 
-        // The next time it opens in its window straight away.
+        // The next time it opens in a window of its own again, and closing that window cancels
+        // the dialog.
         window.chooseSound(3);
-        tryCompare(dialogWindow, "visible", true);
-        dialogWindow.close();
+        tryVerify(() => (list = Focus.findShownItem("fileDialogListView")) !== null, 5000, "the dialog's file list is shown again");
+        const againWindow = list.Window.window;
+        verify(againWindow !== window, "the dialog shows in its own window again");
+        againWindow.close();
         tryCompare(dialog, "visible", false);
-        tryCompare(dialogWindow, "visible", false);
+        tryCompare(againWindow, "visible", false);
         compare(window.selectedFile, chimeFile, "closing its window cancels the dialog");
     }
 
@@ -594,12 +597,6 @@ TestCase {
 
         Main {
         }
-    }
-
-    Settings {
-        id: fileReader
-
-        fileName: SettingsManager.iniFilePath()
     }
 
     SignalSpy {
