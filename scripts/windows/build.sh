@@ -72,7 +72,9 @@ cp "$prefix/plugins/multimedia/"*.dll "$deploy/multimedia/"
 # default style on Windows) and the Qt Quick implementation of the file dialog with the folder
 # model it lists folders with.
 modules_json=$build/qml-imports.json
-"$host_libexec/qmlimportscanner" -rootPath "$root/qml" -importPath "$prefix/qml" > "$modules_json"
+# The documents of this Qt version only: qml/components/qt6.5/ is for Qt 6.5 and later.
+mapfile -t documents < <(find "$root/qml" -name '*.qml' -not -path '*/components/qt6.5/*' | sort)
+"$host_libexec/qmlimportscanner" -qmlFiles "${documents[@]}" -importPath "$prefix/qml" > "$modules_json"
 python3 - "$modules_json" "$prefix/qml" "$deploy/qml" <<'EOF'
 import json, os, shutil, sys
 
