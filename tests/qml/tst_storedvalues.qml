@@ -28,11 +28,11 @@ TestCase {
             "d": true
         };
         compare(StoredValues.unusableSwitches({
-            "a": "maybe",
-            "b": "false",
-            "c": undefined,
-            "d": "2"
-        }, defaults), ["a", "d"]);
+                    "a": "maybe",
+                    "b": "false",
+                    "c": undefined,
+                    "d": "2"
+                }, defaults), ["a", "d"]);
         compare(StoredValues.unusableSwitches({}, defaults), []);
     }
 
