@@ -118,6 +118,8 @@ Window {
     y: root.alertwindowPosY // qmllint disable unqualified
     width: root.alertwindowHighX // qmllint disable unqualified
     height: root.alertwindowVertY // qmllint disable unqualified
+    minimumWidth: root.alertLeastSize.width // qmllint disable unqualified
+    minimumHeight: root.alertLeastSize.height // qmllint disable unqualified
     title: qsTr("Time to ID!")
     color: "yellow"
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowStaysOnTopHint

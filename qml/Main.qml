@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "components"
 import "placement.mjs" as Placement
+import "storedvalues.mjs" as StoredValues
 
 ApplicationWindow {
     id: root
@@ -24,6 +25,20 @@ ApplicationWindow {
     property int alertwindowPosY: 200
     property int alertwindowHighX: 400
     property int alertwindowVertY: 300
+    // The switches kept in group "MainWindow" and their defaults, which a stored value that is no
+    // switch reads as.
+    readonly property var switchDefaults: ({
+            "timerActive": false,
+            "visualActive": true,
+            "audioActive": true,
+            "use24HourClock": false,
+            "useUtcTime": false,
+            "autoCloseEnabled": true
+        })
+    readonly property size alertDefaultSize: Qt.size(400, 300)
+    // The least size of the alert window that shows its texts: both at the smallest size they
+    // shrink to, one above the other.
+    readonly property size alertLeastSize: Qt.size(Math.ceil(Math.max(alertTitleMetrics.advanceWidth, alertHintMetrics.advanceWidth)), Math.ceil(alertTitleMetrics.boundingRect.height + alertHintMetrics.boundingRect.height) + 5)
     property var settingsWindow: null
     // The alert window last opened, until it is dismissed.
     property var alertWindow: null
@@ -330,6 +345,20 @@ ApplicationWindow {
         Qt.callLater(openAlertWindow);
     }
 
+    // A copy of the clock with a settings file of its own may have stored the place of another
+    // clock's main window: it opens cascaded from there, a title bar's height on, so both are
+    // seen.
+    function keepClearOfOtherClocks() {
+        const others = Screens.otherClockWindows(); // qmllint disable unqualified
+        if (others.length === 0)
+            return;
+        const stored = Qt.rect(x, y, width, height);
+        const area = Placement.areaFor(stored, Screens.availableAreas); // qmllint disable unqualified
+        const placed = Placement.cascade(stored, others, 30, area);
+        x = placed.x;
+        y = placed.y;
+    }
+
     // Takes the main window's frame margins once the window manager has framed the window, and
     // brings the frame wholly onto the screen where it is not. Returns whether they are known.
     function takeFrameMargins(): bool {
@@ -362,6 +391,19 @@ ApplicationWindow {
                 root.closedSettingsWindow = window;
                 root.settingsWindow = null;
             });
+    }
+
+    // Stored values the clock cannot use read as their defaults: a switch that is neither true nor
+    // false, an alert window too small to show its texts.
+    function keepUsableStoredValues() {
+        const stored = {};
+        for (const name in switchDefaults)
+            stored[name] = mainWindowSettings.value(name);
+        for (const name of StoredValues.unusableSwitches(stored, switchDefaults))
+            root[name] = switchDefaults[name];
+        const size = StoredValues.alertSize(Qt.size(alertwindowHighX, alertwindowVertY), alertLeastSize, alertDefaultSize);
+        alertwindowHighX = size.width;
+        alertwindowVertY = size.height;
     }
 
     // On a key missing from the file, Qt 6.4's settings element records every value at once, also
@@ -447,7 +489,9 @@ ApplicationWindow {
             leadSoundTimer.stop();
     }
     Component.onCompleted: {
+        keepUsableStoredValues();
         refreshStoredSettings();
+        keepClearOfOtherClocks();
         placeMainWindow(frameMargins);
         fitTime();
         onTimerTick();
@@ -471,6 +515,8 @@ ApplicationWindow {
     }
 
     IniSettings {
+        id: mainWindowSettings
+
         property alias mainWindowX: root.x
         property alias mainWindowY: root.y
         property alias mainWindowWidth: root.width
@@ -493,6 +539,23 @@ ApplicationWindow {
         property alias alertwindowVertY: root.alertwindowVertY
 
         category: "AlertWindow"
+    }
+
+    // The alert window's texts at the smallest size they shrink to.
+    TextMetrics {
+        id: alertTitleMetrics
+
+        text: qsTr("Time to ID!")
+        font.pixelSize: 10
+        font.bold: true
+    }
+
+    TextMetrics {
+        id: alertHintMetrics
+
+        text: qsTr("Click anywhere to dismiss!")
+        font.pixelSize: 10
+        font.bold: true
     }
 
     // Ctrl+Q quits, as closing the window does. Written out rather than as the standard key for

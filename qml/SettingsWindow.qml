@@ -287,6 +287,21 @@ ApplicationWindow {
             }
         }
 
+        // Said where no sound can be played, as it stays silent otherwise.
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            visible: !SoundDevices.available // qmllint disable unqualified
+
+            Label {
+                id: noSoundLabel
+
+                objectName: "noSoundLabel"
+                text: qsTr("No sound device: alerts are silent")
+                color: "#8b0000"
+                font.bold: true
+            }
+        }
+
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
 

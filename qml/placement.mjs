@@ -79,3 +79,42 @@ export function fitScale(width, height, naturalWidth, naturalHeight) {
         return 1;
     return Math.min(1, width / naturalWidth, height / naturalHeight);
 }
+
+// Whether a window at this rectangle would hide one of the others: its top-left corner is less
+// than `step` away from another's in both directions.
+export function isTaken(rect, others, step) {
+    return others.some(other => Math.abs(other.x - rect.x) < step && Math.abs(other.y - rect.y) < step);
+}
+
+// Where a window opens when other windows may sit in its place: cascaded, moved `step` right and
+// down (back to the area's top-left corner where that leaves the area) until no other one's
+// corner is that close, so each shows its title bar. A place that is free is kept; where no free
+// place is found, the window stays where it was.
+export function cascade(rect, others, step, area) {
+    let x = rect.x;
+    let y = rect.y;
+    for (let tries = 0; tries < 100; ++tries) {
+        if (!isTaken({
+                "x": x,
+                "y": y
+            }, others, step))
+            return {
+                "x": x,
+                "y": y,
+                "width": rect.width,
+                "height": rect.height
+            };
+        x += step;
+        y += step;
+        if (area && (x + rect.width > area.x + area.width || y + rect.height > area.y + area.height)) {
+            x = area.x;
+            y = area.y;
+        }
+    }
+    return {
+        "x": rect.x,
+        "y": rect.y,
+        "width": rect.width,
+        "height": rect.height
+    };
+}

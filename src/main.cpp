@@ -4,9 +4,13 @@
 #include "sessionend.h"
 #include "settingsmanager.h"
 #include "singleclock.h"
+#include "sounddevices.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -132,6 +136,28 @@ void quietMediaBackend()
 #endif
 }
 
+#ifdef Q_OS_WIN
+// The typeface the windows are laid out in, the sans face of Linux desktops, shipped in the fonts
+// folder beside the executable: Windows has none of that name, and a face chosen in its place
+// (under Wine a serif one) gives other widths and heights. Without the folder Windows' own stays.
+void useShippedTypeface()
+{
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    QString family;
+    for (const QString &file : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files)) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(
+            QFontDatabase::addApplicationFont(fonts.filePath(file)));
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.constFirst();
+    }
+    if (family.isEmpty())
+        return;
+    QFont font = QGuiApplication::font();
+    font.setFamilies({ family });
+    QGuiApplication::setFont(font);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +165,9 @@ int main(int argc, char *argv[])
     chooseRenderer();
     quietMediaBackend();
     QGuiApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    useShippedTypeface();
+#endif
     quitOnTerminationSignals(&app);
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrel"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("tavrel.invalid"));
@@ -179,6 +208,8 @@ int main(int argc, char *argv[])
     engine->rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
     engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine.get()));
+    engine->rootContext()->setContextProperty(
+        QStringLiteral("SoundDevices"), new SoundDevices(engine.get()));
     QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
     QObject::connect(

@@ -25,6 +25,11 @@ public:
     // manager has not framed the window (or frames none, or the object is no window).
     Q_INVOKABLE QVariantMap frameMargins(QObject *window) const;
 
+    // The places of the other clocks' main windows on this desktop (their content, as the
+    // window's x, y, width and height), where the platform tells: a portable copy with a settings
+    // file of its own may have stored the same place as another clock. Empty elsewhere.
+    Q_INVOKABLE QVariantList otherClockWindows() const;
+
 signals:
     void availableAreasChanged();
 

@@ -63,6 +63,9 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
             << SettingsWriter::maximumFileSize
             << "bytes: it is not read, nor written, and settings hold for this run only";
     }
+    // A type that names none of the sounds (from an edited file) reads as the default sound.
+    if (m_soundType < int(SoundType::Bell) || m_soundType > int(SoundType::Custom))
+        m_soundType = int(SoundType::Bell);
 
     m_playback = new SoundStatus(this);
     m_sound = new SoundPlayer;

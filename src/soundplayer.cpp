@@ -2,6 +2,8 @@
 // load, a stop that waits for the audio server, a server that does not answer) holds up the clock.
 #include "soundplayer.h"
 
+#include "wavsound.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDebug>
@@ -161,6 +163,10 @@ void SoundPlayer::serve()
         m_volume = *requests.volume;
         if (m_audioOutput)
             m_audioOutput->setVolume(float(m_volume / 100.0));
+#ifdef Q_OS_WIN
+        if (m_wavSound)
+            m_wavSound->setVolume(float(m_volume / 100.0));
+#endif
     }
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
@@ -197,6 +203,10 @@ void SoundPlayer::createPlayer()
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
+#ifdef Q_OS_WIN
+    m_wavSound = new WavSound(this);
+    m_wavSound->setVolume(float(m_volume / 100.0));
+#endif
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
@@ -245,6 +255,9 @@ void SoundPlayer::stopNow()
     }
     m_soundAsked = false;
     m_player->stop();
+#ifdef Q_OS_WIN
+    m_wavSound->stop();
+#endif
 }
 
 void SoundPlayer::restartPlayer()
@@ -254,8 +267,18 @@ void SoundPlayer::restartPlayer()
     // of the start as the time it waited (all of it after a few seconds). Loading it afresh makes
     // every alert start at once, from its beginning. The file is looked at again each time, as it
     // may have been replaced since.
+#ifdef Q_OS_WIN
+    m_wavSound->stop();
+#endif
     m_player->setSource(QUrl());
     setPlayerSource(m_source);
+#ifdef Q_OS_WIN
+    if (m_wavSound->hasSource()) {
+        m_wavSound->play();
+        ++m_status.plays;
+        return;
+    }
+#endif
     if (!m_player->source().isEmpty()) {
         m_player->play();
         ++m_status.plays;
@@ -275,6 +298,17 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
 {
     m_source = source;
     std::unique_ptr<QFile> previous = std::move(m_sourceFile);
+#ifdef Q_OS_WIN
+    // On Windows a WAV sound goes to the audio output (WASAPI) itself: Media Foundation's player
+    // plays nothing under Wine. The player keeps the formats only it decodes, and what is refused
+    // below.
+    const bool oversized = source.isLocalFile()
+        && QFileInfo(source.toLocalFile()).size() > maxSoundFileBytes;
+    if (isSafeToOpen(source) && !oversized && m_wavSound->setSource(source)) {
+        m_player->setSource(QUrl());
+        return;
+    }
+#endif
     if (!source.isLocalFile()) {
         m_player->setSource(source);
         return;

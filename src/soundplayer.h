@@ -16,6 +16,7 @@ class QAudioOutput;
 class QFile;
 class QMediaDevices;
 class QTimer;
+class WavSound;
 
 // A worker object (QObject::moveToThread): it is created on the GUI thread and moved to a thread
 // with its own event loop, which alone touches the media player, its audio output and the sound
@@ -113,6 +114,9 @@ private:
     // Everything below belongs to the player's thread.
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audioOutput = nullptr;
+#ifdef Q_OS_WIN
+    WavSound *m_wavSound = nullptr; // plays the WAV sources, see setPlayerSource()
+#endif
     QMediaDevices *m_devices = nullptr;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads

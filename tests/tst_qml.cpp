@@ -1,6 +1,7 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
 #include "screens.h"
 #include "settingsmanager.h"
+#include "sounddevices.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -100,6 +101,8 @@ public slots:
         engine->rootContext()->setContextProperty(
             QStringLiteral("IniFile"), new IniFile(iniPath, engine));
         engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("SoundDevices"), new SoundDevices(engine));
     }
 };
 

@@ -1,5 +1,6 @@
 // The sound service: stored values, write rules, the player's source and the settings file's place.
 #include "settingsmanager.h"
+#include "wavsound.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,10 @@ private slots:
     void requestsInABurstCollapse_data();
     void requestsInABurstCollapse();
     void oversizedSoundFileIsRefused();
+    void wavSoundTakesPcmWavOnly_data();
+    void wavSoundTakesPcmWavOnly();
+    void wavSoundConverts_data();
+    void wavSoundConverts();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -122,6 +127,10 @@ void TestSettingsManager::nonNumbersReadAsZero_data()
     QTest::newRow("volume abc") << QByteArray("[Sound]\nVolume=abc\nType=1\n") << 0 << 1;
     QTest::newRow("type abc") << QByteArray("[Sound]\nVolume=20\nType=abc\n") << 20 << 0;
     QTest::newRow("empty values") << QByteArray("[Sound]\nVolume=\nType=\n") << 0 << 0;
+    // A number that names no sound reads as the default sound, as a non-number does.
+    QTest::newRow("type 99") << QByteArray("[Sound]\nVolume=20\nType=99\n") << 20 << 0;
+    QTest::newRow("type -1") << QByteArray("[Sound]\nType=-1\n") << 100 << 0;
+    QTest::newRow("type 4") << QByteArray("[Sound]\nType=4\n") << 100 << 0;
 }
 
 void TestSettingsManager::nonNumbersReadAsZero()
@@ -133,6 +142,8 @@ void TestSettingsManager::nonNumbersReadAsZero()
     SettingsManager manager(iniPath(), nullptr);
     QCOMPARE(manager.volume(), volume);
     QCOMPARE(manager.soundType(), type);
+    const QUrl sources[] = { bellUrl, chimeUrl, pingUrl };
+    QCOMPARE(settled(manager)->source(), sources[type]);
 }
 
 void TestSettingsManager::setVolumeWritesAndSignalsOnce()
@@ -619,6 +630,116 @@ void TestSettingsManager::oversizedSoundFileIsRefused()
     QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(small));
     QTRY_COMPARE_WITH_TIMEOUT(
         manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+}
+
+// The WAV files the audio output plays itself (on Windows), and what it leaves to the player.
+void TestSettingsManager::wavSoundTakesPcmWavOnly_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("taken");
+    QFile bell(QStringLiteral(":/qt/qml/ovrin/lumetra/sounds/bell.wav"));
+    QVERIFY(bell.open(QIODevice::ReadOnly));
+    const QByteArray wav = bell.readAll();
+    const auto changed = [&wav](int offset, const QByteArray &bytes) {
+        QByteArray result = wav;
+        result.replace(offset, bytes.size(), bytes);
+        return result;
+    };
+    // A chunk of 5 bytes (padded to 6) between the header and the format chunk.
+    QByteArray listFirst = wav;
+    listFirst.insert(12, QByteArray("LIST\x05\0\0\0abcde\0", 14));
+    QTest::newRow("packaged bell") << wav << true;
+    QTest::newRow("another chunk before the format") << listFirst << true;
+    QTest::newRow("IEEE float samples") << changed(20, QByteArray("\x03\0", 2)) << false;
+    QTest::newRow("24-bit samples") << changed(34, QByteArray("\x18\0", 2)) << false;
+    QTest::newRow("no channels") << changed(22, QByteArray("\0\0", 2)) << false;
+    QTest::newRow("header only") << wav.left(20) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("text") << QByteArray("this is not a sound\n") << false;
+    QTest::newRow("RIFF but not WAVE") << changed(8, "AVI ") << false;
+    QTest::newRow("no data chunk") << wav.left(36) << false;
+    QTest::newRow("data chunk larger than the file") << wav.left(4096) << true;
+}
+
+void TestSettingsManager::wavSoundTakesPcmWavOnly()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, taken);
+    const QString path = m_dir->filePath(QStringLiteral("sound.wav"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    QCOMPARE(WavSound::isPcmWav(url), taken);
+    WavSound sound;
+    QCOMPARE(sound.setSource(url), taken);
+    QCOMPARE(sound.hasSource(), taken);
+    // A source it does not take drops the one it had.
+    QVERIFY(sound.setSource(bellUrl));
+    QCOMPARE(sound.setSource(url), taken);
+    QCOMPARE(sound.hasSource(), taken);
+    QVERIFY(!WavSound::isPcmWav(QUrl(QStringLiteral("https://example.invalid/bell.wav"))));
+}
+
+namespace {
+
+QAudioFormat audioFormat(int rate, int channels, QAudioFormat::SampleFormat sampleFormat)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(sampleFormat);
+    return format;
+}
+
+} // namespace
+
+// The samples as the output mixes them: sample format, channels and rate.
+void TestSettingsManager::wavSoundConverts_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QAudioFormat>("from");
+    QTest::addColumn<QAudioFormat>("to");
+    QTest::addColumn<QByteArray>("converted");
+    const auto int16 = [](std::initializer_list<qint16> values) {
+        QByteArray bytes;
+        for (const qint16 value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), sizeof(value));
+        return bytes;
+    };
+    const auto floats = [](std::initializer_list<float> values) {
+        QByteArray bytes;
+        for (const float value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), sizeof(value));
+        return bytes;
+    };
+    QTest::newRow("the same format: as it is")
+        << int16({ 1, 2, 3, 4 }) << audioFormat(44100, 2, QAudioFormat::Int16)
+        << audioFormat(44100, 2, QAudioFormat::Int16) << int16({ 1, 2, 3, 4 });
+    QTest::newRow("mono 16-bit to stereo float")
+        << int16({ 16384, -32768 }) << audioFormat(44100, 1, QAudioFormat::Int16)
+        << audioFormat(44100, 2, QAudioFormat::Float) << floats({ 0.5f, 0.5f, -1.0f, -1.0f });
+    QTest::newRow("stereo to mono keeps the first channel")
+        << int16({ 16384, 0, -16384, 0 }) << audioFormat(8000, 2, QAudioFormat::Int16)
+        << audioFormat(8000, 1, QAudioFormat::Float) << floats({ 0.5f, -0.5f });
+    QTest::newRow("twice the rate: every other sample between two")
+        << int16({ 0, 16384, 0, -16384 }) << audioFormat(8000, 1, QAudioFormat::Int16)
+        << audioFormat(16000, 1, QAudioFormat::Float)
+        << floats({ 0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f, -0.5f });
+    QTest::newRow("float to 16-bit, clipped")
+        << floats({ 0.5f, 2.0f, -3.0f }) << audioFormat(8000, 1, QAudioFormat::Float)
+        << audioFormat(8000, 1, QAudioFormat::Int16) << int16({ 16384, 32767, -32767 });
+}
+
+void TestSettingsManager::wavSoundConverts()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(QAudioFormat, from);
+    QFETCH(QAudioFormat, to);
+    QFETCH(QByteArray, converted);
+    QCOMPARE(WavSound::convert(samples, from, to).toHex(' '), converted.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)

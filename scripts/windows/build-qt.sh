@@ -10,11 +10,12 @@
 # Sources, each checked against the checksum recorded below:
 #   qtbase, qtshadertools, qtmultimedia  Debian's source packages (downloaded into the cache with
 #                                        a deb-src entry of the cache's own)
-#   qtdeclarative                        TAVREL_QTDECLARATIVE_SRC: a git directory of
-#                                        qt/qtdeclarative holding tag v6.4.2, or a tarball of that
-#                                        tag's tree (see the README, section "Windows")
+#   qtdeclarative                        tag v6.4.2 of qt/qtdeclarative: TAVREL_QTDECLARATIVE_SRC,
+#                                        a git directory holding the tag or a tarball of its tree,
+#                                        or else a shallow clone of the tag from code.qt.io (see
+#                                        the README, section "Windows")
 #
-# Usage: TAVREL_QTDECLARATIVE_SRC=/path/to/qtdeclarative.git scripts/windows/build-qt.sh
+# Usage: [TAVREL_QTDECLARATIVE_SRC=/path/to/qtdeclarative.git] scripts/windows/build-qt.sh
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,10 @@ qt_version=6.4.2
 # Debian bookworm's source tarballs (the same Qt the Linux build uses).
 declare -A debian_package=(
   [qtbase]=qt6-base [qtshadertools]=qt6-shadertools [qtmultimedia]=qt6-multimedia)
+# apt-get source takes an exact version only ("6.4.2*" is not found), so the Debian revisions are
+# named too.
+declare -A debian_version=(
+  [qtbase]=6.4.2+dfsg-10 [qtshadertools]=6.4.2-1 [qtmultimedia]=6.4.2-5)
 declare -A debian_tarball=(
   [qtbase]=qt6-base_6.4.2+dfsg.orig.tar.xz
   [qtshadertools]=qt6-shadertools_6.4.2.orig.tar.xz
@@ -43,6 +48,7 @@ declare -A sha256=(
 # The commit and tree of tag v6.4.2 of qt/qtdeclarative.
 qtdeclarative_commit=1b58f30087eedf42f16572d8ae1d6a5b18f3d698
 qtdeclarative_tree=1c3ae4d8b8c05c012217b4ddba8b04e85e7df3b1
+qtdeclarative_repository=https://code.qt.io/qt/qtdeclarative.git
 
 log() { printf '[build-qt] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -78,7 +84,7 @@ install_packages() {
 download_debian_sources() {
   local need=() m
   for m in qtbase qtshadertools qtmultimedia; do
-    [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${qt_version}*")
+    [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${debian_version[$m]}")
   done
   [ ${#need[@]} -eq 0 ] && return 0
   mkdir -p "$srcdir/apt-lists/partial"
@@ -114,7 +120,16 @@ qtdeclarative_tarball() {
     echo "$out"; return 0
   fi
   local from=${TAVREL_QTDECLARATIVE_SRC:-}
-  [ -n "$from" ] || die "TAVREL_QTDECLARATIVE_SRC must name a git directory of qt/qtdeclarative or a tarball of its tag v6.4.2"
+  if [ -z "$from" ]; then
+    # Only the tag, from Qt's own repository; its commit and tree are checked below.
+    from=$srcdir/qtdeclarative.git
+    if ! git --git-dir="$from" rev-parse --verify -q "v${qt_version}^{commit}" > /dev/null; then
+      log "qtdeclarative: cloning tag v$qt_version of $qtdeclarative_repository (TAVREL_QTDECLARATIVE_SRC names a copy of your own instead)"
+      rm -rf "$from"
+      git clone -q --bare --depth 1 --branch "v$qt_version" "$qtdeclarative_repository" "$from" \
+        || die "could not clone $qtdeclarative_repository: set TAVREL_QTDECLARATIVE_SRC"
+    fi
+  fi
   if git --git-dir="$from" rev-parse --git-dir >/dev/null 2>&1; then
     local commit tree
     commit=$(git --git-dir="$from" rev-parse "v${qt_version}^{commit}")

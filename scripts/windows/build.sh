@@ -19,7 +19,8 @@ die() { log "error: $*"; exit 1; }
 
 install_packages() {
   local want=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
-    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3)
+    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3 fonts-dejavu-core
+    wine64)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -71,7 +72,9 @@ cp "$prefix/plugins/multimedia/"*.dll "$deploy/multimedia/"
 # default style on Windows) and the Qt Quick implementation of the file dialog with the folder
 # model it lists folders with.
 modules_json=$build/qml-imports.json
-"$host_libexec/qmlimportscanner" -rootPath "$root/qml" -importPath "$prefix/qml" > "$modules_json"
+# The documents of this Qt version only: qml/components/qt6.5/ is for Qt 6.5 and later.
+mapfile -t documents < <(find "$root/qml" -name '*.qml' -not -path '*/components/qt6.5/*' | sort)
+"$host_libexec/qmlimportscanner" -qmlFiles "${documents[@]}" -importPath "$prefix/qml" > "$modules_json"
 python3 - "$modules_json" "$prefix/qml" "$deploy/qml" <<'EOF'
 import json, os, shutil, sys
 
@@ -90,20 +93,30 @@ def module_dir(name):
     return os.path.join(qml_root, *name.split("."))
 
 # A module's directory holds its qmldir, plugin and documents; subdirectories with a qmldir of
-# their own are other modules, copied only when wanted.
+# their own are other modules, copied only when wanted. A module whose qmldir prefers its
+# resources loads its documents compiled from its plugin: their sources stay behind. So do the
+# variants of documents for the styles not shipped (+Material/, +Universal/, +Imagine/).
+unused_variants = {"+Material", "+Universal", "+Imagine", "+macOS", "+iOS"}
 def copy_module(name):
     source = module_dir(name)
-    if not os.path.isfile(os.path.join(source, "qmldir")):
+    qmldir = os.path.join(source, "qmldir")
+    if not os.path.isfile(qmldir):
         sys.exit("QML module %s not found in %s" % (name, qml_root))
+    compiled = any(line.startswith("prefer :/") for line in open(qmldir))
     for dirpath, dirnames, filenames in os.walk(source):
         if dirpath != source and os.path.isfile(os.path.join(dirpath, "qmldir")):
             dirnames[:] = []
             continue
+        dirnames[:] = [d for d in dirnames if d not in unused_variants]
+        kept = [f for f in filenames
+                if not f.endswith((".qmltypes", ".debug", ".a", ".prl"))
+                and not (compiled and f.endswith((".qml", ".js", ".mjs")))]
+        if not kept:
+            continue
         out = os.path.join(target, os.path.relpath(dirpath, qml_root))
         os.makedirs(out, exist_ok=True)
-        for f in filenames:
-            if not f.endswith((".qmltypes", ".debug", ".a", ".prl")):
-                shutil.copy2(os.path.join(dirpath, f), out)
+        for f in kept:
+            shutil.copy2(os.path.join(dirpath, f), out)
 
 # A module's qmldir names the modules it depends on or imports; those come too.
 done = set()
@@ -124,6 +137,13 @@ while todo:
                 todo.append(dep)
 print("\n".join(sorted(done)))
 EOF
+
+# The typeface of the Linux build, which the clock selects on Windows (src/main.cpp), with its
+# licence (it asks for the notice to go with every copy).
+mkdir -p "$deploy/fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+  "$deploy/fonts/"
+cp /usr/share/doc/fonts-dejavu-core/copyright "$deploy/fonts/LICENSE-DejaVu.txt"
 
 # DLLs: what the executable and every plugin import, followed through the imports of each DLL,
 # from Qt for Windows and the MinGW runtime. Everything else must be a DLL of Windows itself,
@@ -209,7 +229,14 @@ if not values.get("FileDescription"):
     sys.exit("no FileDescription")
 print("version resource: " + ", ".join("%s=%s" % kv for kv in sorted(values.items())))
 EOF
-log "Tavrel.exe: GUI subsystem, IDI_ICON1 $icons, version $version"
+# The application manifest (icons/Tavrel.manifest.in) as resource 1 of type RT_MANIFEST.
+manifest=$(wrestool -x --raw --type=24 --name=1 "$deploy/Tavrel.exe" | tr -d '\r')
+for want in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
+  '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+  '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+  grep -qF "$want" <<< "$manifest" || die "the manifest of Tavrel.exe lacks $want"
+done
+log "Tavrel.exe: GUI subsystem, IDI_ICON1 $icons, version $version, manifest (per-monitor DPI v2, long paths)"
 
 zip=$build/$name.zip
 rm -f "$zip"

@@ -20,7 +20,7 @@ audio=${TAVREL_WINE_AUDIO:-pulse}
 [ -f "$zip" ] || { echo "no zip at $zip: run scripts/windows/build.sh first"; exit 1; }
 
 want=(wine wine64 xvfb xauth xdotool wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
-  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox)
+  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox xclip x11-utils)
 [ "$audio" = pulse ] && want+=(pulseaudio pulseaudio-utils)
 missing=()
 for p in "${want[@]}"; do
@@ -69,6 +69,9 @@ wine wineboot --init > "$run/wineboot.log" 2>&1
 wineserver -w
 # A crash ends the process with its backtrace in the log instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+# Windows' own frames, drawn by Wine with Windows' measures, instead of the window manager's, which
+# Windows programs cannot see: what the clock knows of its frames is then what it knows on Windows.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f > /dev/null 2>&1
 note "Wine $(wine --version) prefix made in $((SECONDS - started)) s; audio: $audio"
 
 # unpack DIR: the zip into a fresh folder; prints the folder that holds Tavrel.exe.
@@ -143,14 +146,36 @@ ocr_time() {
     grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1 || true
 }
 
-# click_word WINDOW WORD: clicks the middle of the first word on the window that reads WORD.
-click_word() {
+# button WINDOW COLOUR [N]: "x y" of the middle of the Nth (default first) button face of that
+# colour (#RRGGBB) from the top of the window: rows where the colour covers 40 pixels or more,
+# consecutive ones taken together. The clock's buttons: the timer button #FE5602 while disarmed,
+# #00B200 while armed; "Settings" and "Display Alert" the first and second #4490ED.
+button() {
+  import -window "$1" "$run/buttons.png"
+  convert "$run/buttons.png" -depth 8 txt:- |
+    awk -v c="$2" -v n="${3:-1}" -F'[,: ]+' '
+      index($0, c) { count[$2]++; sum[$2] += $1 }
+      END {
+        for (y = 0; y < 4000; y++) {
+          if (count[y] >= 40) { if (start == "") start = y; xs += sum[y]; ns += count[y]; last = y }
+          else if (start != "") {
+            if (++found == n) { printf "%d %d\n", xs / ns, (start + last) / 2; exit }
+            start = ""; xs = 0; ns = 0
+          }
+        }
+      }'
+}
+# click_button WINDOW COLOUR [N]: clicks that button.
+click_button() {
   local at
-  at=$(ocr "$1" | awk -v w="$2" '$1 == w { print $2, $3; exit }')
+  at=$(button "$@")
   [ -n "$at" ] || return 1
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$1" $at click 1 || return 1
+  xdotool mousemove --window "$1" $at click 1
 }
+blue='#4490ED'
+disarmed='#FE5602'
+armed='#00B200'
 
 close_window() { wmctrl -i -c "$1" || true; }
 
@@ -174,27 +199,79 @@ near() {
 }
 now_on_dial() { date +%s | awk '{ print $1 % 43200 }'; }
 
-# start_recording / check_sound: the null sink's monitor recorded from before the alert until its
-# sound has had time to play; the alert sounded when the recording is not silent. What Wine gives
-# is recorded, not judged: under Wine 8 the sound has not been heard (see the README).
+# start_recording NAME / stop_recording: the null sink's monitor recorded into NAME.wav. A new
+# stream may take a moment to deliver its first samples, but the last ones arrive at once, so
+# REC_START, the real instant of the file's first sample, is reckoned back from the end.
+now() { date +%s.%N; }
 start_recording() {
-  parecord --device="$TAVREL_TEST_SINK.monitor" --file-format=wav --rate=44100 --channels=1 \
-    "$art/interval-alert.wav" &
+  REC_FILE=$art/$1.wav
+  parecord --latency-msec=20 --device="$TAVREL_TEST_SINK.monitor" --file-format=wav --rate=44100 \
+    --channels=1 "$REC_FILE" &
   REC_PID=$!
+  sleep 0.5
 }
-check_sound() {
-  sleep 1
-  note "PulseAudio streams during the alert: $(pactl list short sink-inputs | wc -l) playing ($(pactl list short clients | awk '{ print $3 }' | sort -u | tr '\n' ' '))"
-  sleep 3
+stop_recording() {
+  local stopped
+  stopped=$(now)
   kill -INT "$REC_PID" 2> /dev/null || true
   wait "$REC_PID" 2> /dev/null || true
-  local rms
-  rms=$(sox "$art/interval-alert.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
-  if awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.01) }'; then
-    note "the alert sound reached PulseAudio through Wine (RMS $rms over the recording)"
+  REC_START=$(echo "$stopped - $(soxi -D "$REC_FILE")" | bc)
+}
+# rms: the RMS amplitude of the whole recording.
+rms() { sox "$REC_FILE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
+# onset: the real instant of the recording's first 10 ms block that is clearly not silent; empty
+# when there is none.
+onset() {
+  sox "$REC_FILE" -t raw -e signed -b 16 -c 1 -r 44100 - 2> /dev/null | od -An -v -td2 -w882 |
+    awk -v start="$REC_START" '{ s = 0; for (i = 1; i <= NF; i++) s += $i * $i
+                                 if (NF && sqrt(s / NF) > 300) { printf "%.3f\n", start + (NR - 1) * 0.01; exit } }' || true
+}
+# heard WHAT FROM: the recording holds a sound whose onset comes at the real instant FROM or up
+# to 1.5 s later (the alert sound starts on its minute or its click, not before, not late).
+heard() {
+  local level at
+  level=$(rms)
+  at=$(onset)
+  if [ -n "$at" ] && awk -v r="${level:-0}" -v a="$at" -v f="$2" \
+    'BEGIN { exit !(r > 0.01 && a >= f - 0.02 && a <= f + 1.5) }'; then
+    pass "$1: heard on the null sink, onset $(echo "$at - $2" | bc) s after it (RMS $level)"
   else
-    note "no alert sound on the null sink (RMS ${rms:-none} over the recording)"
+    fail "$1: onset ${at:-none} for $2 (RMS ${level:-none}) in $REC_FILE"
   fi
+}
+
+# box_text WINDOW: the text of a Windows message box. Ctrl+C copies a message box's title, text
+# and buttons to the clipboard (on Windows as in Wine), and Wine hands its clipboard to X, where
+# xclip reads it: the text as the program wrote it, no OCR.
+box_text() {
+  # xclip stays to serve what it was given: its output goes nowhere, or this would wait for it.
+  printf '' | xclip -selection clipboard > /dev/null 2>&1
+  xdotool windowactivate --sync "$1" > /dev/null 2>&1 || true
+  sleep 0.3
+  # Through XTEST, as a keyboard types: Wine leaves out keys sent to a window as X events.
+  xdotool key ctrl+c
+  local text=
+  for _ in $(seq 25); do
+    text=$(xclip -o -selection clipboard 2> /dev/null | tr -d '\r' || true)
+    [ -n "$text" ] && break
+    sleep 0.2
+  done
+  echo "$text"
+}
+
+# on_screen WINDOW: the window with its frame lies wholly on the screen ("x y w h" of the frame
+# printed, as the window manager reports its frame).
+on_screen() {
+  local geometry extents screen
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' | tr -d ',' || echo "0 0 0 0")
+  screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  # shellcheck disable=SC2086
+  set -- $geometry $extents $screen
+  echo "$(($1 - $5)) $(($2 - $7)) $(($3 + $5 + $6)) $(($4 + $7 + $8)) on $9x${10}"
+  [ $(($1 - $5)) -ge 0 ] && [ $(($2 - $7)) -ge 0 ] && [ $(($1 + $3 + $6)) -le "$9" ] &&
+    [ $(($2 + $4 + $8)) -le "${10}" ]
 }
 
 # A folder with a name outside every 8-bit code page: the program's own path is not ASCII either.
@@ -237,7 +314,7 @@ rc=$RC
   fail "second start: exit $rc, $(visible Tavrel | wc -l) main windows"
 
 # --- "Settings" opens "Settings Menu".
-if click_word "$main" Settings && win=$(wait_for "Settings Menu" 20); then
+if click_button "$main" "$blue" 1 && win=$(wait_for "Settings Menu" 20); then
   sleep 1
   shot settings "$win" > /dev/null
   pass "\"Settings\" opens \"Settings Menu\": $(ocr_text "$win" | cut -c1-120)"
@@ -247,11 +324,20 @@ else
   fail "\"Settings\" did not open \"Settings Menu\""
 fi
 
-# --- "Display Alert" opens "Time to ID!", a click dismisses it.
-if click_word "$main" Display && win=$(wait_for "Time to ID!" 20); then
+# --- "Display Alert" opens "Time to ID!" with its sound, a click dismisses it.
+[ "$audio" = pulse ] && start_recording display-alert
+at=$(button "$main" "$blue" 2)
+clicked=$(now)
+# shellcheck disable=SC2086
+if [ -n "$at" ] && xdotool mousemove --window "$main" $at click 1 && win=$(wait_for "Time to ID!" 20); then
   sleep 1
   shot alert "$win" > /dev/null
   pass "\"Display Alert\" opens \"Time to ID!\": $(ocr_text "$win")"
+  if [ "$audio" = pulse ]; then
+    sleep 2
+    stop_recording
+    heard "the sound of \"Display Alert\"" "$clicked"
+  fi
   xdotool mousemove --window "$win" 100 80 click 1 || true
   wait_gone "Time to ID!" 10 && pass "a click dismisses the alert" ||
     fail "a click did not dismiss the alert"
@@ -261,10 +347,10 @@ fi
 kill -0 "$first" 2> /dev/null || fail "the clock ended during the alert (see clock.log)"
 
 # --- "Activate Timer", then the window closed: the settings file beside Tavrel.exe holds it.
-if click_word "$main" Activate; then
+if click_button "$main" "$disarmed"; then
   sleep 1
-  ocr_text "$main" | grep -q "Timer Active" && pass "the button reads \"Timer Active\"" ||
-    fail "the button does not read \"Timer Active\": $(ocr_text "$main")"
+  [ -n "$(button "$main" "$armed")" ] && pass "the timer button turns green (armed): $(ocr_text "$main")" ||
+    fail "the timer button did not turn green: $(ocr_text "$main")"
   close_window "$main"
   wait_exit "$first" 30
   rc=$RC
@@ -299,7 +385,7 @@ else
 fi
 
 # --- The end of the Windows session: a change made just before it is in the file.
-if [ -n "${main:-}" ] && click_word "$main" Timer; then
+if [ -n "${main:-}" ] && sleep 1 && click_button "$main" "$armed"; then
   # The button now reads "Activate Timer" again: the click disarmed the timer.
   wine wineboot --end-session --force > "$run/endsession.log" 2>&1 || true
   wait_exit "$first" 30
@@ -336,11 +422,18 @@ first=$PID
 if box=$(wait_for Tavrel 60); then
   sleep 1
   shot unknown-option "$box" > /dev/null
-  text=$(ocr_text "$box" deu)
+  text=$(box_text "$box" | tr '\n' ' ')
+  read_by="the clipboard"
+  if [ -z "${text// /}" ]; then
+    # Where the clipboard stays empty, the screen: OCR may misread a letter or two of the option
+    # ("Zeittübung"), so those letters are left open.
+    text=$(ocr_text "$box" deu)
+    read_by="OCR"
+  fi
   xdotool key --window "$box" Return || true
   wait_exit "$first" 20
-  [ "$RC" = 1 ] && grep -Eq "Unknown option .?Zeitübung" <<< "$text" &&
-    pass "--Zeitübung: a message box reads \"$text\", then exit 1" ||
+  [ "$RC" = 1 ] && grep -Eq "Unknown option .?Ze.{1,3}bung" <<< "$text" &&
+    pass "--Zeitübung: a message box reads \"$text\" (read by $read_by), then exit 1" ||
     fail "--Zeitübung: exit $RC, message box '$text'"
 else
   fail "--Zeitübung: no message box"
@@ -361,7 +454,8 @@ EOF
 # One offset for every process of the session (Wine's server included): the wall clock reads
 # 10:29:00 tomorrow as the clock starts, so the alert is due at 10:30:00, some 60 s later.
 target=$(date -d "tomorrow 10:29:00" +%s)
-echo "+$((target - $(date +%s)))" > "$run/faketime"
+offset=$((target - $(date +%s)))
+echo "+$offset" > "$run/faketime"
 CLOCK_ENV="LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$run/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
 wineserver -k 2> /dev/null || true # a server started with the faked clock as well
 start "$app"
@@ -374,12 +468,17 @@ if main=$(wait_for Tavrel 60); then
   if [ -n "$shown" ] && [ "$shown" -ge $((10 * 3600 + 29 * 60)) ] &&
     [ "$shown" -lt $((10 * 3600 + 30 * 60)) ]; then
     pass "libfaketime reaches the clock inside Wine: it reads $time_text (faked from 10:29:00 on)"
-    [ "$audio" = pulse ] && start_recording
+    [ "$audio" = pulse ] && start_recording interval-alert
     if win=$(wait_for "Time to ID!" 90); then
       time_text=$(ocr_time "$main")
       shot interval-alert "$win" > /dev/null
       shot interval-alert-screen > /dev/null
-      [ "$audio" = pulse ] && check_sound
+      if [ "$audio" = pulse ]; then
+        sleep 2
+        stop_recording
+        # The real instant the faked clock reads 10:30:00.
+        heard "the interval alert" "$((target + 60 - offset))"
+      fi
       case "$time_text" in
         10:30:0[0-9]) pass "the armed 1-minute interval opened \"Time to ID!\" at 10:30 (the clock read $time_text just after)" ;;
         *) fail "the alert opened when the clock read ${time_text:-nothing}, not at 10:30:0x" ;;
@@ -418,7 +517,7 @@ wait_gone Tavrel 20 || true
 start "$locked_app"
 first=$PID
 peruser=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Tavrel/Tavrel/Selvane.ini
-if main=$(wait_for Tavrel 60) && sleep 1 && click_word "$main" Activate; then
+if main=$(wait_for Tavrel 60) && sleep 1 && click_button "$main" "$disarmed"; then
   sleep 1
   close_window "$main"
   wait_exit "$first" 30
@@ -432,6 +531,89 @@ else
   fail "unwritable folder: the clock did not start or had no button"
   kill -KILL "$first" 2> /dev/null || true
 fi
+
+# --- Two portable copies, each with its own settings file, that stored the same place: the
+# second opens cascaded from the first, so both are seen. A copy in a folder whose path is far
+# longer than 260 characters starts there too.
+long_place=$run/drive/$(printf 'Ordner mit sehr langem Namen %02d/' $(seq 1 10))
+copy_a=$(unpack "$run/drive/copy A")
+copy_b=$(unpack "$long_place")
+note "the second copy's folder has $(printf '%s' "$copy_b" | wc -m) characters"
+for copy in "$copy_a" "$copy_b"; do
+  printf '[MainWindow]\nmainWindowX=300\nmainWindowY=200\n' > "$copy/Selvane.ini"
+done
+wait_gone Tavrel 20 || true
+start "$copy_a"
+pid_a=$PID
+if win_a=$(wait_for Tavrel 60); then
+  sleep 2
+  start "$copy_b"
+  pid_b=$PID
+  win_b=
+  for _ in $(seq 150); do
+    win_b=$(visible Tavrel | grep -vx "$win_a" | head -n 1 || true)
+    [ -n "$win_b" ] && break
+    sleep 0.2
+  done
+  if [ -n "$win_b" ]; then
+    sleep 2
+    shot two-copies > /dev/null
+    at_a=$(xdotool getwindowgeometry "$win_a" | awk '/Position/ { print $2 }')
+    at_b=$(xdotool getwindowgeometry "$win_b" | awk '/Position/ { print $2 }')
+    awk -v a="$at_a" -v b="$at_b" 'BEGIN { split(a, p, ","); split(b, q, ",")
+      dx = q[1] - p[1]; dy = q[2] - p[2]; exit !(dx >= 20 && dy >= 20) }' &&
+      pass "two copies that stored one place: the second opens at $at_b, cascaded from the first at $at_a (from a folder path of $(printf '%s' "$copy_b" | wc -m) characters)" ||
+      fail "two copies that stored one place: at $at_a and $at_b"
+  else
+    fail "the second copy (folder path of $(printf '%s' "$copy_b" | wc -m) characters) showed no window"
+  fi
+  kill -KILL "$pid_a" "${pid_b:-}" 2> /dev/null || true
+  wait "$pid_a" "${pid_b:-}" 2> /dev/null || true
+else
+  fail "copy A did not start"
+fi
+wineserver -k 2> /dev/null || true
+
+# --- At 100 %, 150 % and 200 % (Windows' LogPixels 96, 144, 192): every window's frame lies
+# wholly on the screen, main window stored in a corner. Screenshots: dpi-*.png.
+for dpi in 96 144 192; do
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
+  wineserver -k 2> /dev/null || true
+  printf '[MainWindow]\nmainWindowX=5000\nmainWindowY=5000\n[AlertWindow]\nalertwindowPosX=-300\nalertwindowPosY=5000\n' > "$ini"
+  start "$app"
+  first=$PID
+  before=$failures
+  if main=$(wait_for Tavrel 60); then
+    sleep 3
+    frames="main $(on_screen "$main")" || fail "$dpi dpi: the main window's frame is off the screen: $frames"
+    shot "dpi-$dpi-main" > /dev/null
+    if click_button "$main" "$blue" 1 && win=$(wait_for "Settings Menu" 20); then
+      sleep 2
+      shot "dpi-$dpi-settings" > /dev/null
+      frame=$(on_screen "$win") || fail "$dpi dpi: the settings window's frame is off the screen: $frame"
+      frames+="; settings $frame"
+      close_window "$win"
+      wait_gone "Settings Menu" 10 || true
+    else
+      fail "$dpi dpi: no settings window"
+    fi
+    if click_button "$main" "$blue" 2 && win=$(wait_for "Time to ID!" 20); then
+      sleep 2
+      shot "dpi-$dpi-alert" > /dev/null
+      frame=$(on_screen "$win") || fail "$dpi dpi: the alert window's frame is off the screen: $frame"
+      frames+="; alert $frame"
+    else
+      fail "$dpi dpi: no alert window"
+    fi
+    [ "$failures" = "$before" ] && pass "$dpi dpi: the clock's windows open wholly on the screen: $frames"
+  else
+    fail "$dpi dpi: no main window"
+  fi
+  kill -KILL "$first" 2> /dev/null || true
+  wait "$first" 2> /dev/null || true
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
+wineserver -k 2> /dev/null || true
 
 # --- Without any sound driver, Wine has no audio device enumerator: what the clock does then
 # is recorded, not judged (Qt 6.4 Multimedia reads the enumerator without checking it).

@@ -294,4 +294,66 @@ TestCase {
     }
 
     name: "Placement"
+
+    // A second clock whose stored place another clock's window takes opens cascaded from it.
+    function test_cascade_data() {
+        const area = Qt.rect(0, 0, 1920, 1050);
+        const size = {
+            "width": 400,
+            "height": 360
+        };
+        const at = (x, y) => Object.assign({
+                    "x": x,
+                    "y": y
+                }, size);
+        return [{
+                "tag": "no other clock: kept",
+                "stored": at(600, 400),
+                "others": [],
+                "placed": at(600, 400)
+            }, {
+                "tag": "another clock elsewhere: kept",
+                "stored": at(600, 400),
+                "others": [at(100, 100)],
+                "placed": at(600, 400)
+            }, {
+                "tag": "another clock a step away: kept",
+                "stored": at(600, 400),
+                "others": [at(570, 370)],
+                "placed": at(600, 400)
+            }, {
+                "tag": "another clock in the same place: one step on",
+                "stored": at(600, 400),
+                "others": [at(600, 400)],
+                "placed": at(630, 430)
+            }, {
+                "tag": "another clock a few pixels off: one step on",
+                "stored": at(600, 400),
+                "others": [at(612, 395)],
+                "placed": at(630, 430)
+            }, {
+                "tag": "two clocks cascaded there already: past both",
+                "stored": at(600, 400),
+                "others": [at(600, 400), at(630, 430)],
+                "placed": at(660, 460)
+            }, {
+                "tag": "in the bottom-right corner: to the area's top-left",
+                "stored": at(1520, 690),
+                "others": [at(1520, 690)],
+                "placed": at(0, 0)
+            }, {
+                "tag": "in the corner, the top-left taken too: a step from it",
+                "stored": at(1520, 690),
+                "others": [at(1520, 690), at(0, 0)],
+                "placed": at(30, 30)
+            }].map(row => Object.assign(row, {
+                        "area": area
+                    }));
+    }
+
+    function test_cascade(data) {
+        const placed = asRect(Placement.cascade(data.stored, data.others, 30, data.area));
+        compare(placed, asRect(data.placed));
+        verify(!Placement.isTaken(placed, data.others, 30) || data.others.length === 0);
+    }
 }

@@ -52,8 +52,30 @@ INI
   pass "$name: alert windows ${first}s and ${second}s after their minutes, no crash, no hang"
 }
 
+# settings_text [PULSE_SERVER]: what the settings window says, opened from a clock started
+# with that audio server.
+settings_text() {
+  local server=${1:-$PULSE_SERVER} main y win
+  write_ini < /dev/null
+  PULSE_SERVER=$server start_clock
+  main=$(wait_window_pid "$APP_PID" 15) || fail "no main window"
+  y=$(wait_button_y "$main" 1) || fail "no Settings button in the main window"
+  click_window "$main" 200 "$y"
+  win=$(wait_window "Settings Menu" 15) || fail "the settings window did not open"
+  sleep 1
+  ocr_window "$win" | tr '\n' ' '
+  stop_clock
+}
+
 # No audio server: the stream has nowhere to go (and no sound card exists here either).
 two_alerts "no audio server" 0 "" "unix:$E2E_DIR/no-such-server"
+# The settings window says that no sound can be played, and says nothing of the kind otherwise.
+text=$(settings_text "unix:$E2E_DIR/no-such-server")
+grep -q "No sound device" <<< "$text" || fail "no audio server: the settings window reads '$text'"
+text=$(settings_text)
+grep -qi "sound device" <<< "$text" && fail "with an audio server the settings window reads '$text'"
+grep -q "Audio Volume Control" <<< "$text" || fail "the settings window's text was not read: '$text'"
+pass "the settings window says \"No sound device\" with no audio server only"
 
 RECORD=1
 while read -r name file; do

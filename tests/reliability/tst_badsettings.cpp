@@ -121,9 +121,10 @@ void TestBadSettings::startsWithDefaults_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("volume");
     QTest::addColumn<int>("soundType");
-    // What differs from the defaults. The service reads a non-number as 0; the main window's
-    // number properties keep their defaults instead, and its switches read any text other than
-    // "false" or "0" as true, as the settings element converts it.
+    // What differs from the defaults. The service reads a non-number as 0 and a number that names
+    // no sound as the default sound; the main window's number properties keep their defaults
+    // instead, its switches read any value other than true or false as their defaults, and an
+    // alert window too small to show its texts opens at the default size.
     QTest::addColumn<QVariantMap>("expected");
 
     QTest::newRow("empty") << QByteArray() << 100 << 0 << QVariantMap();
@@ -138,7 +139,7 @@ void TestBadSettings::startsWithDefaults_data()
         << QByteArray("[Sound]\nVolume=30\nWavFile=file:///tmp/\xff\xfe\xc3.wav\n"
                       "[Main\xffWindow]\ntimerActive=true\n[MainWindow]\nuse24HourClock=\xc0\xaf\n"
                       "timerMinutes=\xe2\x82\n")
-        << 30 << 0 << QVariantMap { { QStringLiteral("use24HourClock"), true } };
+        << 30 << 0 << QVariantMap();
     QTest::newRow("non-numbers read as 0")
         << QByteArray("[Sound]\nVolume=abc\nType=xyz\n[MainWindow]\ntimerMinutes=abc\n"
                       "mainWindowHeight=abc\n[AlertWindow]\nalertwindowPosX=abc\n")
@@ -147,12 +148,26 @@ void TestBadSettings::startsWithDefaults_data()
         "[Sound]\nVolume=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5junk)\nType=1.5e300\n"
         "[MainWindow]\ntimerActive=maybe\nvisualActive=@Rect(1 2 3 4)\n"
         "use24HourClock=1\ntimerMinutes=\"15\"\nmainWindowWidth=@Size(3 4)\n"
-        "mainWindowX=1e99\n") << 0
-                                 << 0
-                                 << QVariantMap { { QStringLiteral("timerActive"), true },
-                                        { QStringLiteral("visualActive"), true },
-                                        { QStringLiteral("use24HourClock"), true },
-                                        { QStringLiteral("timerMinutes"), 15 } };
+        "mainWindowX=1e99\nuseUtcTime=TRUE\naudioActive=False\n")
+        << 0 << 0
+        << QVariantMap { { QStringLiteral("timerMinutes"), 15 },
+               { QStringLiteral("useUtcTime"), true }, { QStringLiteral("audioActive"), false } };
+    QTest::newRow("switches neither true nor false")
+        << QByteArray("[MainWindow]\ntimerActive=maybe\nvisualActive=no\naudioActive=0\n"
+                      "use24HourClock=yes\nuseUtcTime=\nautoCloseEnabled=off\n")
+        << 100 << 0 << QVariantMap();
+    QTest::newRow("sound type naming no sound")
+        << QByteArray("[Sound]\nType=99\n") << 100 << 0 << QVariantMap();
+    QTest::newRow("alert too small for its texts")
+        << QByteArray("[AlertWindow]\nalertwindowHighX=0\nalertwindowVertY=-10\n") << 100 << 0
+        << QVariantMap();
+    QTest::newRow("alert too narrow for its texts")
+        << QByteArray("[AlertWindow]\nalertwindowHighX=60\nalertwindowVertY=500\n") << 100 << 0
+        << QVariantMap();
+    QTest::newRow("small alert that shows its texts")
+        << QByteArray("[AlertWindow]\nalertwindowHighX=250\nalertwindowVertY=80\n") << 100 << 0
+        << QVariantMap { { QStringLiteral("alertwindowHighX"), 250 },
+               { QStringLiteral("alertwindowVertY"), 80 } };
     QTest::newRow("duplicate groups")
         << QByteArray("[Sound]\nVolume=10\n[MainWindow]\ntimerMinutes=5\n[Sound]\nVolume=20\n"
                       "Type=2\n[MainWindow]\ntimerActive=true\n")

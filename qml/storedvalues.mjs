@@ -1,0 +1,30 @@
+// Rules for values read back from the settings file, which anyone may have edited: a value the
+// clock cannot use reads as its default.
+
+// Whether a stored switch is one: a boolean, or the text the settings file keeps one as ("true"
+// or "false", in any case). Any other text, a number among them, is not.
+export function isSwitch(value) {
+    if (typeof value === "boolean")
+        return true;
+    if (typeof value !== "string")
+        return false;
+    const text = value.toLowerCase();
+    return text === "true" || text === "false";
+}
+
+// The names of the switches whose stored values are not switches: those read as their defaults.
+// `stored` maps each name to its value in the file (undefined where the file has none), `defaults`
+// each switch's name to its default.
+export function unusableSwitches(stored, defaults) {
+    return Object.keys(defaults).filter(name => stored[name] !== undefined && !isSwitch(stored[name]));
+}
+
+// The alert window's size: the stored one, or the default where the stored one is narrower or
+// lower than the least size that shows the alert's texts.
+export function alertSize(stored, least, fallback) {
+    const usable = stored.width >= least.width && stored.height >= least.height;
+    return {
+        "width": usable ? stored.width : fallback.width,
+        "height": usable ? stored.height : fallback.height
+    };
+}

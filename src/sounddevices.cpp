@@ -1,0 +1,28 @@
+// Whether the system has an audio output for the alert sound.
+#include "sounddevices.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+SoundDevices::SoundDevices(QObject *parent)
+    : QObject(parent)
+{ }
+
+bool SoundDevices::available()
+{
+    if (!m_devices) {
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &SoundDevices::update);
+        m_available = !QMediaDevices::audioOutputs().isEmpty();
+    }
+    return m_available;
+}
+
+void SoundDevices::update()
+{
+    const bool available = !QMediaDevices::audioOutputs().isEmpty();
+    if (available == m_available)
+        return;
+    m_available = available;
+    emit availableChanged();
+}

@@ -1,0 +1,344 @@
+// PCM WAV sounds played straight to the audio output.
+#include "wavsound.h"
+
+#include <QAudioSink>
+#include <QBuffer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#endif
+
+namespace {
+
+// The header of a RIFF chunk: its id and the size of its data.
+struct ChunkHeader
+{
+    char id[4];
+    quint32 size;
+};
+
+bool readChunkHeader(QIODevice *device, ChunkHeader *header)
+{
+    if (device->read(reinterpret_cast<char *>(header), sizeof(ChunkHeader))
+        != qint64(sizeof(ChunkHeader)))
+        return false;
+    header->size = qFromLittleEndian(header->size);
+    return true;
+}
+
+// One sample as a value from -1 to 1.
+float sampleValue(const char *at, QAudioFormat::SampleFormat format)
+{
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return (float(uchar(*at)) - 128.0f) / 128.0f;
+    case QAudioFormat::Int16: {
+        qint16 value;
+        std::memcpy(&value, at, sizeof(value));
+        return float(value) / 32768.0f;
+    }
+    case QAudioFormat::Int32: {
+        qint32 value;
+        std::memcpy(&value, at, sizeof(value));
+        return float(double(value) / 2147483648.0);
+    }
+    case QAudioFormat::Float: {
+        float value;
+        std::memcpy(&value, at, sizeof(value));
+        return value;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void writeSample(char *at, float value, QAudioFormat::SampleFormat format)
+{
+    value = std::clamp(value, -1.0f, 1.0f);
+    switch (format) {
+    case QAudioFormat::UInt8:
+        *at = char(uchar(std::lround(value * 127.0f + 128.0f)));
+        break;
+    case QAudioFormat::Int16: {
+        const qint16 sample = qint16(std::lround(value * 32767.0f));
+        std::memcpy(at, &sample, sizeof(sample));
+        break;
+    }
+    case QAudioFormat::Int32: {
+        const qint32 sample = qint32(std::lround(double(value) * 2147483647.0));
+        std::memcpy(at, &sample, sizeof(sample));
+        break;
+    }
+    case QAudioFormat::Float:
+        std::memcpy(at, &value, sizeof(value));
+        break;
+    default:
+        break;
+    }
+}
+
+#ifdef Q_OS_WIN
+template <typename T> void release(T *&object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// The shared-mode mix format of the output with this id (the id of its QAudioDevice), or an
+// invalid format.
+QAudioFormat windowsMixFormat(const QByteArray &id)
+{
+    QAudioFormat format;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IMMDeviceEnumerator *enumerator = nullptr;
+    IMMDevice *device = nullptr;
+    IAudioClient *client = nullptr;
+    WAVEFORMATEX *mix = nullptr;
+    const std::wstring wideId = QString::fromUtf8(id).toStdWString();
+    if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+            __uuidof(IMMDeviceEnumerator), reinterpret_cast<void **>(&enumerator)))
+        && SUCCEEDED(enumerator->GetDevice(wideId.c_str(), &device))
+        && SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_INPROC_SERVER, nullptr,
+            reinterpret_cast<void **>(&client)))
+        && SUCCEEDED(client->GetMixFormat(&mix))) {
+        format.setSampleRate(int(mix->nSamplesPerSec));
+        format.setChannelCount(mix->nChannels);
+        bool isFloat = mix->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+        if (mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE && mix->cbSize >= 22) {
+            const auto *extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE *>(mix);
+            // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, which MinGW declares but defines in no library
+            // Qt links.
+            const GUID ieeeFloat = { 0x00000003, 0x0000, 0x0010,
+                { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 } };
+            isFloat = IsEqualGUID(extensible->SubFormat, ieeeFloat);
+        }
+        if (isFloat && mix->wBitsPerSample == 32)
+            format.setSampleFormat(QAudioFormat::Float);
+        else if (mix->wBitsPerSample == 16)
+            format.setSampleFormat(QAudioFormat::Int16);
+        else if (mix->wBitsPerSample == 32)
+            format.setSampleFormat(QAudioFormat::Int32);
+        else if (mix->wBitsPerSample == 8)
+            format.setSampleFormat(QAudioFormat::UInt8);
+        CoTaskMemFree(mix);
+    }
+    release(client);
+    release(device);
+    release(enumerator);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return format;
+}
+#endif
+
+} // namespace
+
+WavSound::WavSound(QObject *parent)
+    : QObject(parent)
+{ }
+
+WavSound::~WavSound()
+{
+    if (m_sink)
+        m_sink->stop();
+}
+
+QByteArray WavSound::readPcmWav(QIODevice *device, QAudioFormat *format)
+{
+    *format = QAudioFormat();
+    ChunkHeader riff;
+    char wave[4];
+    if (!readChunkHeader(device, &riff) || std::memcmp(riff.id, "RIFF", 4) != 0
+        || device->read(wave, 4) != 4 || std::memcmp(wave, "WAVE", 4) != 0)
+        return {};
+    QAudioFormat found;
+    // The format chunk, then the data chunk; other chunks may come before and between them.
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        ChunkHeader chunk;
+        if (!readChunkHeader(device, &chunk))
+            return {};
+        if (std::memcmp(chunk.id, "fmt ", 4) == 0 && !found.isValid()) {
+            uchar fmt[16];
+            if (chunk.size < sizeof(fmt) || device->read(reinterpret_cast<char *>(fmt), 16) != 16)
+                return {};
+            const quint16 tag = qFromLittleEndian<quint16>(fmt);
+            const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
+            const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
+            const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
+            if (tag != 1 || channels == 0 || rate == 0 || rate > 1000000)
+                return {};
+            found.setChannelCount(channels);
+            found.setSampleRate(int(rate));
+            found.setSampleFormat(bits == 8 ? QAudioFormat::UInt8
+                    : bits == 16            ? QAudioFormat::Int16
+                    : bits == 32            ? QAudioFormat::Int32
+                                            : QAudioFormat::Unknown);
+            if (found.sampleFormat() == QAudioFormat::Unknown)
+                return {};
+            chunk.size -= 16;
+        } else if (std::memcmp(chunk.id, "data", 4) == 0 && found.isValid()) {
+            // A data chunk whose size is more than the file holds ends with the file.
+            QByteArray samples = device->read(std::min<qint64>(chunk.size, 64 * 1024 * 1024));
+            samples.chop(samples.size() % found.bytesPerFrame());
+            if (samples.isEmpty())
+                return {};
+            *format = found;
+            return samples;
+        }
+        // Chunks are padded to an even size.
+        const qint64 skip = qint64(chunk.size) + (chunk.size & 1);
+        if (device->skip(skip) != skip)
+            return {};
+    }
+    return {};
+}
+
+bool WavSound::isPcmWav(const QUrl &source)
+{
+    QString path;
+    if (source.scheme() == QLatin1String("qrc"))
+        path = QLatin1Char(':') + source.path();
+    else if (source.isLocalFile())
+        path = source.toLocalFile();
+    else
+        return false;
+    QFile file(path);
+    QAudioFormat format;
+    return file.open(QIODevice::ReadOnly) && !readPcmWav(&file, &format).isEmpty();
+}
+
+QByteArray WavSound::convert(
+    const QByteArray &samples, const QAudioFormat &from, const QAudioFormat &to)
+{
+    if (from == to)
+        return samples;
+    const int inChannels = from.channelCount();
+    const int outChannels = to.channelCount();
+    const qint64 inFrames = samples.size() / from.bytesPerFrame();
+    if (inFrames == 0 || outChannels <= 0 || to.sampleRate() <= 0)
+        return {};
+    const qint64 outFrames = std::max<qint64>(1, inFrames * to.sampleRate() / from.sampleRate());
+    const double step = double(from.sampleRate()) / double(to.sampleRate());
+    QByteArray out(outFrames * to.bytesPerFrame(), Qt::Uninitialized);
+    const char *in = samples.constData();
+    const auto value = [&](qint64 frame, int channel) {
+        return sampleValue(in + frame * from.bytesPerFrame() + channel * from.bytesPerSample(),
+            from.sampleFormat());
+    };
+    for (qint64 frame = 0; frame < outFrames; ++frame) {
+        const double at = frame * step;
+        const qint64 before = std::min<qint64>(qint64(at), inFrames - 1);
+        const qint64 after = std::min<qint64>(before + 1, inFrames - 1);
+        const float weight = float(at - double(before));
+        for (int channel = 0; channel < outChannels; ++channel) {
+            const int source = std::min(channel, inChannels - 1);
+            const float sample
+                = value(before, source) * (1.0f - weight) + value(after, source) * weight;
+            writeSample(out.data() + frame * to.bytesPerFrame() + channel * to.bytesPerSample(),
+                sample, to.sampleFormat());
+        }
+    }
+    return out;
+}
+
+QAudioFormat WavSound::mixFormat(const QAudioDevice &output)
+{
+#ifdef Q_OS_WIN
+    const QAudioFormat mix = windowsMixFormat(output.id());
+    if (mix.isValid())
+        return mix;
+#endif
+    return output.preferredFormat();
+}
+
+bool WavSound::setSource(const QUrl &source)
+{
+    const QUrl wanted = isPcmWav(source) ? source : QUrl();
+    if (wanted != m_source) {
+        m_source = wanted;
+        load();
+    }
+    return !m_source.isEmpty();
+}
+
+// Reads the source and makes an output for it, so that a play starts at once: the default output
+// at this time, its stream in the output's own format.
+void WavSound::load()
+{
+    if (m_sink) {
+        m_sink->stop();
+        delete m_sink;
+        m_sink = nullptr;
+    }
+    delete m_buffer;
+    m_buffer = nullptr;
+    m_samples.clear();
+    if (m_source.isEmpty())
+        return;
+    if (!m_devices) {
+        m_devices = new QMediaDevices(this);
+        connect(
+            m_devices, &QMediaDevices::audioOutputsChanged, this, &WavSound::followDefaultOutput);
+    }
+    QFile file(m_source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + m_source.path()
+                                                         : m_source.toLocalFile());
+    QAudioFormat format;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray samples = readPcmWav(&file, &format);
+    m_output = QMediaDevices::defaultAudioOutput();
+    if (samples.isEmpty() || m_output.isNull())
+        return;
+    QAudioFormat mix = mixFormat(m_output);
+    if (!mix.isValid())
+        mix = format;
+    m_samples = convert(samples, format, mix);
+    m_buffer = new QBuffer(&m_samples, this);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_sink = new QAudioSink(m_output, mix, this);
+    m_sink->setVolume(m_volume);
+}
+
+void WavSound::followDefaultOutput()
+{
+    if (m_source.isEmpty() || QMediaDevices::defaultAudioOutput() == m_output)
+        return;
+    const bool playing = m_sink && m_sink->state() == QAudio::ActiveState;
+    load();
+    if (playing)
+        play();
+}
+
+void WavSound::play()
+{
+    if (!m_sink)
+        return;
+    m_sink->stop();
+    m_buffer->seek(0);
+    m_sink->start(m_buffer);
+}
+
+void WavSound::stop()
+{
+    if (m_sink)
+        m_sink->stop();
+}
+
+void WavSound::setVolume(float volume)
+{
+    m_volume = volume;
+    if (m_sink)
+        m_sink->setVolume(volume);
+}
