@@ -3,11 +3,19 @@
 # debootstrap from the Debian archive this machine's apt already uses, the project's packages
 # installed in it by scripts/install-deps.sh, and scripts/test.sh run there on a fresh copy of
 # this checkout. Needs root (debootstrap and chroot); extra arguments go to ctest.
+#   scripts/test-debian13.sh --bench [bench.py arguments]   runs bench/run.sh there instead.
 # The root is kept in $TAVREL_DEBIAN13_ROOT (default ~/.cache/tavrel/debian13), outside the
 # checkout; its packages are brought up to date whenever install-deps.sh changes.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+command=scripts/test.sh
+deps=--test
+if [ "${1:-}" = --bench ]; then
+  shift
+  command=bench/run.sh
+  deps=--bench
+fi
 target=${TAVREL_DEBIAN13_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/tavrel/debian13}
 suite=trixie
 
@@ -49,13 +57,14 @@ if [ ! -f "$target/.tavrel-bootstrapped" ]; then
 fi
 cp -L /etc/resolv.conf "$target/etc/resolv.conf" 2> /dev/null || true
 
-stamp=$(sha256sum "$root/scripts/install-deps.sh" | cut -d' ' -f1)
+stamp=$(sha256sum "$root/scripts/install-deps.sh" | cut -d' ' -f1)$deps
 if [ "$(cat "$target/.tavrel-packages" 2> /dev/null)" != "$stamp" ]; then
   mkdir -p "$target/opt/tavrel"
   cp "$root/scripts/install-deps.sh" "$target/opt/tavrel/install-deps.sh"
   # Always refresh the lists: install-deps.sh does so only when something is missing.
   in_root apt-get update -qq
   in_root /opt/tavrel/install-deps.sh --test
+  [ "$deps" = --test ] || in_root /opt/tavrel/install-deps.sh "$deps"
   echo "$stamp" > "$target/.tavrel-packages"
 fi
 
@@ -70,5 +79,5 @@ else
   tar -C "$root" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
 fi
 
-echo "Testing on $(in_root sh -c '. /etc/os-release; echo "$PRETTY_NAME"')"
-in_root /opt/tavrel/src/scripts/test.sh "$@"
+echo "Running $command on $(in_root sh -c '. /etc/os-release; echo "$PRETTY_NAME"')"
+in_root "/opt/tavrel/src/$command" "$@"

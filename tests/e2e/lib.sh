@@ -200,27 +200,32 @@ silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(
 
 # text_at WINDOW TEXT: the middle of the first place where the window shows TEXT (one word, or
 # words in a row on one line), as "X Y" in the window's coordinates, read from a screenshot with
-# tesseract's word boxes (made black and white and scaled up 2x for it); fails when it is not
-# shown. Where a control sits
-# differs between Qt versions and styles; its label is what a user looks for.
+# tesseract's word boxes; fails when it is not shown. Where a control sits differs between Qt
+# versions and styles; its label is what a user looks for. Light text on dark and dark text on
+# coloured buttons read best made black and white in different ways (and scaled up 2x), so each
+# way is tried in turn.
 text_at() {
   import -window "$1" "$E2E_DIR/text-at.png"
-  convert "$E2E_DIR/text-at.png" -colorspace gray -negate -threshold 60% -resize 200% "$E2E_DIR/text-at-2x.png"
-  # Page segmentation 11: scattered text, as labels on buttons are.
-  tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm 11 tsv 2> /dev/null |
-    awk -F '\t' -v want="$2" '
-      BEGIN { n = split(want, words, " ") }
-      NR == 1 || $12 == "" { next }
-      { line = $3 "." $4 "." $5
-        if (line != last) { count = 0; last = line }
-        word[count] = $12; left[count] = $7; top[count] = $8; right[count] = $7 + $9; bottom[count] = $8 + $10
-        count++
-        if (count < n || done) next
-        for (i = 1; i <= n; i++) if (word[count - n + i - 1] != words[i]) next
-        x0 = left[count - n]; x1 = right[count - 1]; y0 = top[count - n]; y1 = bottom[count - n]
-        for (i = count - n; i < count; i++) { if (top[i] < y0) y0 = top[i]; if (bottom[i] > y1) y1 = bottom[i] }
-        printf "%d %d\n", (x0 + x1) / 4, (y0 + y1) / 4; done = 1 }
-      END { exit !done }'
+  local way
+  for way in "-negate -threshold 60% 11" "-threshold 30% 3" "-threshold 25% 11" "-threshold 20% 3"; do
+    # shellcheck disable=SC2086 # the way's options
+    convert "$E2E_DIR/text-at.png" -colorspace gray ${way% *} -resize 200% "$E2E_DIR/text-at-2x.png"
+    tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm "${way##* }" tsv 2> /dev/null |
+      awk -F '\t' -v want="$2" '
+        BEGIN { n = split(want, words, " ") }
+        NR == 1 || $12 == "" { next }
+        { line = $3 "." $4 "." $5
+          if (line != last) { count = 0; last = line }
+          word[count] = $12; left[count] = $7; top[count] = $8; right[count] = $7 + $9; bottom[count] = $8 + $10
+          count++
+          if (count < n || done) next
+          for (i = 1; i <= n; i++) if (word[count - n + i - 1] != words[i]) next
+          x0 = left[count - n]; x1 = right[count - 1]; y0 = top[count - n]; y1 = bottom[count - n]
+          for (i = count - n; i < count; i++) { if (top[i] < y0) y0 = top[i]; if (bottom[i] > y1) y1 = bottom[i] }
+          printf "%d %d\n", (x0 + x1) / 4, (y0 + y1) / 4; done = 1 }
+        END { exit !done }' && return 0
+  done
+  return 1
 }
 
 # wait_text_at WINDOW TEXT: text_at, once the window shows the text (up to 5 s).

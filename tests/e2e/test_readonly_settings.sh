@@ -70,7 +70,7 @@ for layout in read-only-file read-only-directory; do
   shows_stored "$text" || fail "$layout: the settings window does not show the stored values; it reads: $text"
   pass "$layout: the stored 24-hour clock and 15-minute interval are shown"
 
-  click_window "$settings" 100 324 # the interval button: 15 -> 20
+  click_text "$settings" "Interval: 15 Min" # 15 -> 20
   wait_value "$user_ini" MainWindow timerMinutes 20 ||
     fail "$layout: the change is not in the per-user file ($(cat "$user_ini" 2> /dev/null || echo none))"
   stop_clock

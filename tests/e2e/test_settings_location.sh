@@ -28,7 +28,7 @@ run_installed() {
 run_installed
 sleep 1
 win=$(wait_window_pid "$APP_PID" 5)
-click_window "$win" 200 195 # "Activate Timer"
+click_text "$win" "Activate Timer"
 sleep 1.5
 close_main_window
 [ -f "$install_dir/Selvane.ini" ] && fail "a settings file appeared in the read-only program directory"
