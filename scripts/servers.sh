@@ -25,6 +25,12 @@ start_x_server() {
     mkdir -p "$run/home"
     HOME=$run/home openbox --sm-disable > "$run/openbox.log" 2>&1 &
     server_pids+=($!)
+    # Ready once it has announced itself on the root window: a window mapped before that is
+    # placed and framed by nobody.
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.05
+    done
   fi
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Neither the program's directory nor the per-user one can be written: the clock runs, what the
-# user sets holds for the run (an armed timer alerts), nothing is written and nothing crashes.
+# user sets holds for the run (an armed timer alerts), the settings window says that changes cannot
+# be saved, nothing is written and nothing crashes.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
@@ -30,6 +31,8 @@ sleep 0.5
 alert_at "2026-12-18 11:00:00"
 pass "the timer armed in an unwritable place alerts at 11:00:00 (${ALERT_DELAY}s after)"
 dismiss
+told "$(settings_text nowhere-writable)" "home/.config/Tavrel/Tavrel/Selvane.ini"
+pass "the settings window says that changes cannot be saved, and names the per-user file it tried"
 alive "after the alert"
 end_clock "no writable place"
 written=$(find "$program_dir" "$home" -newer "$E2E_DIR/started" -o -name Selvane.ini | head -n 5)

@@ -16,28 +16,6 @@ unsaved_cleanup() {
 }
 trap unsaved_cleanup EXIT
 
-# settings_text NAME: opens the settings window from the main window and prints what it shows
-# (its picture is kept as the artifact unsaved-NAME.png).
-settings_text() {
-  local main y width settings
-  main=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
-  y=$(wait_button_y "$main" 1) || fail "no Settings button in the main window"
-  width=$(xwininfo -id "$main" | awk '/Width:/ { print $2 }')
-  click_window "$main" $((width / 2)) "$y"
-  settings=$(wait_window "Settings Menu" 5) || fail "\"Settings\" opened no settings window"
-  sleep 0.8
-  import -window "$settings" "$E2E_ARTIFACTS/unsaved-$1.png"
-  ocr_window "$settings" | tr '\n' ' '
-  wmctrl -i -c "$settings"
-  wait_window_gone "Settings Menu" 5 || fail "the settings window did not close"
-}
-
-# told TEXT WHERE: the settings window's text says changes cannot be saved, naming WHERE.
-told() {
-  grep -qi "cannot be saved" <<< "$1" || fail "the settings window does not say that changes cannot be saved: $1"
-  grep -qF "$2" <<< "$(tr -d ' ' <<< "$1")" || fail "the settings window does not name $2: $1"
-}
-
 # --- A full disk: the program's folder, the settings file in it, no room left. ---------------
 if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=8m tmpfs "$E2E_BIN" 2>/dev/null; then
   disk=$E2E_BIN
