@@ -10,8 +10,9 @@ ApplicationWindow {
     id: menuWindow
 
     property string selectedFile: ""
-    // Where the window is: following the main window, wholly on a screen.
-    readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, 360), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
+    // Where the window is: following the main window, wholly on a screen; taller than its usual
+    // 360 where the lines that tell of a problem (no sound device, changes not saved) need it.
+    readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, Math.max(360, Math.ceil(content.implicitHeight))), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
     property bool firstControlFocused: false
     // A window smaller than the content (on a small screen) shows it scaled down as a whole, so
     // that every control stays in view and can be clicked.

@@ -207,7 +207,8 @@ silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(
 text_at() {
   import -window "$1" "$E2E_DIR/text-at.png"
   local way
-  for way in "-negate -threshold 60% 11" "-threshold 30% 3" "-threshold 25% 11" "-threshold 20% 3"; do
+  for way in "-negate -threshold 60% 11" "-threshold 30% 11" "-threshold 30% 3" "-threshold 40% 3" \
+             "-negate -threshold 70% 11" "-threshold 25% 11" "-threshold 20% 3"; do
     # shellcheck disable=SC2086 # the way's options
     convert "$E2E_DIR/text-at.png" -colorspace gray ${way% *} -resize 200% "$E2E_DIR/text-at-2x.png"
     tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm "${way##* }" tsv 2> /dev/null |
@@ -254,17 +255,33 @@ screenshot() {
   echo "$file"
 }
 
-# button_y WINDOW N: the middle of the Nth blue button down the window's centre line; in the main
-# window "Settings" is the first, "Display Alert" the second.
+# button_y WINDOW N [COLOUR]: the middle of the Nth button of that fill colour (default the blue
+# #4490ED) down the window's centre line; in the main window "Settings" is the first blue one,
+# "Display Alert" the second, and "Activate Timer" the one filled #FE5602 (#00B200 while armed).
 button_y() {
   local shot=$E2E_DIR/buttons.png width
   import -window "$1" "$shot"
   width=$(identify -format %w "$shot")
   convert "$shot" -crop "1x+$((width / 2))+0" -depth 8 txt:- |
-    awk -v n="$2" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, "#4490ED") > 0
+    awk -v n="$2" -v colour="${3:-#4490ED}" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, colour) > 0
                                     if (hit && start == "") start = y
                                     if (!hit && start != "") { if (++count == n) { print int((start + y) / 2); done = 1 }
                                                                start = "" } }'
+}
+
+# click_activate WINDOW: a click on "Activate Timer" (or "Timer Active") in the main window, found
+# by its fill; fails the test when it is not drawn.
+click_activate() {
+  local y colour
+  for _ in $(seq 25); do
+    for colour in '#FE5602' '#00B200'; do
+      y=$(button_y "$1" 1 "$colour")
+      [ -n "$y" ] && break 2
+    done
+    sleep 0.2
+  done
+  [ -n "$y" ] || fail "no Activate Timer button in window $1"
+  click_window "$1" "$(($(xwininfo -id "$1" | awk '/^ *Width:/ { print $NF }') / 2))" "$y"
 }
 
 # ocr_window ID: the text a window shows, read from a screenshot of it.

@@ -28,7 +28,7 @@ run_installed() {
 run_installed
 sleep 1
 win=$(wait_window_pid "$APP_PID" 5)
-click_text "$win" "Activate Timer"
+click_activate "$win"
 sleep 1.5
 close_main_window
 [ -f "$install_dir/Selvane.ini" ] && fail "a settings file appeared in the read-only program directory"

@@ -118,13 +118,12 @@ ticking() {
   STILL_MS=$still
 }
 
-# arm_by_keyboard WIN: presses "Activate Timer", the main window's first control, with the keyboard
-# (activate the window, Tab, Space), and returns at once.
+# arm_by_keyboard WIN: presses "Activate Timer" with the keyboard and returns at once: the main
+# window's first control, which has the keyboard focus when the window opens (activate the
+# window, Space).
 arm_by_keyboard() {
   xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
   sleep 0.3
-  xdotool key --clearmodifiers Tab
-  sleep 0.2
   xdotool key --clearmodifiers space
 }
 

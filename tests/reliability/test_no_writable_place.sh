@@ -26,7 +26,7 @@ touch "$E2E_DIR/started"
 APP_PID=$!
 win=$(wait_window_pid "$APP_PID" 15) || fail "the clock's window did not appear"
 sleep 1
-click_text "$win" "Activate Timer" # armed for the hour, held only in memory
+click_activate "$win" # armed for the hour, held only in memory
 sleep 0.5
 alert_at "2026-12-18 11:00:00"
 pass "the timer armed in an unwritable place alerts at 11:00:00 (${ALERT_DELAY}s after)"

@@ -16,7 +16,7 @@ INI
   win=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
   sleep 0.5
   xdotool windowmove "$win" 150 120
-  click_text "$win" "Activate Timer"
+  click_activate "$win"
   sleep 0.1
   kill -"$1" "$APP_PID"
   local ended=
