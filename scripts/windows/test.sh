@@ -515,6 +515,12 @@ else
   fail "the clock did not start under libfaketime"
 fi
 wineserver -k 2> /dev/null || true
+wineserver -w 2> /dev/null || true
+# The faked day left the prefix's files dated a day ahead, which can make the next Wine start
+# update the prefix while the clock starts (a "being updated" window, settings redone): it is
+# brought up to date here, with nothing else running, and waited for.
+wine wineboot -u > "$run/wineboot-update.log" 2>&1 || true
+wineserver -w 2> /dev/null || true
 
 # --- A folder that cannot be written: the settings go to the per-user place, starting from the
 # values the folder holds.
