@@ -136,12 +136,22 @@ ocr() {
       printf "%s %d %d\n", $12, ($7 + $9 / 2) / 4, ($8 + $10 / 2) / 4 }'
 }
 ocr_text() { ocr "$@" | awk '{ printf "%s ", $1 } END { print "" }'; }
-# ocr_time WINDOW: the time the main window shows ("h:mm:ss"), read from its top quarter as one
-# line of digits (word-by-word reading of the whole window mistakes digits of the large type).
+# ocr_time WINDOW: the time the main window shows ("h:mm:ss"), read as one line of digits from the
+# band of rows its orange type (#FE4B17) covers first from the top, so neither the title bar nor
+# the labels below come into it (word-by-word reading of the whole window mistakes digits of the
+# large type).
 ocr_time() {
   import -window "$1" "$run/time.png"
-  convert "$run/time.png" -crop 100%x25%+0+0 +repage -resize 200% -colorspace Gray -normalize \
-    "$run/time-big.png"
+  local band
+  band=$(convert "$run/time.png" -depth 8 txt:- | awk -F'[,: ]+' 'index($0, "#FE4B17") { count[$2]++ }
+    END { for (y = 0; y < 4000; y++) {
+            if (count[y] >= 3) { if (top == "") top = y; bottom = y; gap = 0 }
+            else if (top != "" && ++gap > 4) break }
+          if (top != "") printf "%d %d\n", top, bottom }')
+  [ -n "$band" ] || return 0
+  set -- $band
+  convert "$run/time.png" -crop "x$(($2 - $1 + 17))+0+$(($1 > 8 ? $1 - 8 : 0))" +repage -resize 200% \
+    -colorspace Gray -normalize "$run/time-big.png"
   tesseract "$run/time-big.png" - --psm 7 -c tessedit_char_whitelist='0123456789:APM ' 2> /dev/null |
     grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1 || true
 }
@@ -505,6 +515,12 @@ else
   fail "the clock did not start under libfaketime"
 fi
 wineserver -k 2> /dev/null || true
+wineserver -w 2> /dev/null || true
+# The faked day left the prefix's files dated a day ahead, which can make the next Wine start
+# update the prefix while the clock starts (a "being updated" window, settings redone): it is
+# brought up to date here, with nothing else running, and waited for.
+wine wineboot -u > "$run/wineboot-update.log" 2>&1 || true
+wineserver -w 2> /dev/null || true
 
 # --- A folder that cannot be written: the settings go to the per-user place, starting from the
 # values the folder holds.
