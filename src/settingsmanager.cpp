@@ -40,6 +40,23 @@ constexpr int latencyProbeRuns = 5;
 constexpr int latencyProbeGiveUpMs = 3000;
 // A measurement waits this long after a change, and for the player to fall idle.
 constexpr int latencyProbeDelayMs = 1000;
+// How much longer a start timed by the player's position can read than the sound took. Since Qt
+// 6.5 the player is FFmpeg's by default, whose position is the time of the audio handed to the
+// output, kept within a band of the output's buffer, rather than the time heard: with Qt 6.8.2 on
+// PulseAudio the sound came up to 10 ms before the instant it was started ahead of (5 of 30 alerts
+// before the minute), never more. GStreamer's position (Qt 6.4) moves once the sound is heard.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+constexpr int positionLeadMs = 15;
+#else
+constexpr int positionLeadMs = 0;
+#endif
+
+// How long a sound took to start, in whole milliseconds, from the time since the call that started
+// it and the position it has reached; never more than it took.
+int startLatency(double elapsedMs, qint64 position)
+{
+    return int(std::floor(elapsedMs - double(position))) - positionLeadMs;
+}
 
 // Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
 // file is opened without blocking and checked once open, so a file replaced by a named pipe in the
@@ -333,7 +350,7 @@ void SettingsManager::checkLatencyProbe()
             return;
         m_watchingStart = false;
         m_probePoll->stop();
-        const int latency = int(std::floor(elapsedMs - double(position)));
+        const int latency = startLatency(elapsedMs, position);
         if (position > 0 && latency > 0 && latency < m_outputLatency) {
             m_outputLatency = latency;
             emit outputLatencyChanged();
@@ -348,7 +365,7 @@ void SettingsManager::checkLatencyProbe()
         }
         return;
     }
-    const int latency = std::max(0, int(std::floor(elapsedMs - double(position))));
+    const int latency = std::max(0, startLatency(elapsedMs, position));
     m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
     m_player->stop();
     if (++m_probeRuns < latencyProbeRuns) {
