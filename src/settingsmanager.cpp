@@ -43,8 +43,8 @@ constexpr int latencyProbeDelayMs = 1000;
 // How much longer a start timed by the player's position can read than the sound took. Since Qt
 // 6.5 the player is FFmpeg's by default, whose position is the time of the audio handed to the
 // output, kept within a band of the output's buffer, rather than the time heard: with Qt 6.8.2 on
-// PulseAudio the sound came up to 10 ms before the instant it was started ahead of (5 of 30 alerts
-// before the minute), never more. GStreamer's position (Qt 6.4) moves once the sound is heard.
+// PulseAudio, sounds started ahead by the quickest start seen came before the minute in 4 to 5 of
+// 30 alerts, the earliest by 10 ms. With GStreamer's player (Qt 6.4) none came early.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 constexpr int positionLeadMs = 15;
 #else
