@@ -191,8 +191,8 @@ eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
 [ "$WIDTH" -ge 480 ] && [ "$HEIGHT" -ge 360 ] || fail "the file dialog's window is only ${WIDTH}x${HEIGHT}"
 screenshot file-dialog > /dev/null
 start_recording
-clicked=$(now)
 read -r tone_x tone_y < <(text_at "$DIALOG" tone.wav) || fail "the file dialog does not list tone.wav"
+clicked=$(now)
 xdotool mousemove --window "$DIALOG" "$tone_x" "$tone_y" click --repeat 2 --delay 80 1
 wait_window_gone "Select a WAV File" 5 || fail "the file dialog stayed open after a double click on tone.wav"
 sleep 13
