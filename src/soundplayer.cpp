@@ -31,6 +31,23 @@ constexpr int latencyProbeRuns = 5;
 constexpr int latencyProbeGiveUpMs = 3000;
 // A measurement waits this long after a change, and for the player to fall idle.
 constexpr int latencyProbeDelayMs = 1000;
+// How much longer a start timed by the player's position can read than the sound took. Since Qt
+// 6.5 the player is FFmpeg's by default, whose position is the time of the audio handed to the
+// output, kept within a band of the output's buffer, rather than the time heard: with Qt 6.8.2 on
+// PulseAudio, sounds started ahead by the quickest start seen came before the minute in 4 to 5 of
+// 30 alerts, the earliest by 10 ms. With GStreamer's player (Qt 6.4) none came early.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+constexpr int positionLeadMs = 15;
+#else
+constexpr int positionLeadMs = 0;
+#endif
+
+// How long a sound took to start, in whole milliseconds, from the time since the call that started
+// it and the position it has reached; never more than it took.
+int startLatency(double elapsedMs, qint64 position)
+{
+    return int(std::floor(elapsedMs - double(position))) - positionLeadMs;
+}
 
 // Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
 // file is opened without blocking and checked once open, so a file replaced by a named pipe in the
@@ -392,7 +409,7 @@ void SoundPlayer::checkLatencyProbe()
             return;
         m_watchingStart = false;
         m_probePoll->stop();
-        const int latency = int(std::floor(elapsedMs - double(position)));
+        const int latency = startLatency(elapsedMs, position);
         if (position > 0 && latency > 0 && latency < m_outputLatency)
             setOutputLatency(latency);
         return;
@@ -405,7 +422,7 @@ void SoundPlayer::checkLatencyProbe()
         }
         return;
     }
-    const int latency = std::max(0, int(std::floor(elapsedMs - double(position))));
+    const int latency = std::max(0, startLatency(elapsedMs, position));
     m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
     m_player->stop();
     if (++m_probeRuns < latencyProbeRuns) {
