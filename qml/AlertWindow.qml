@@ -60,7 +60,8 @@ Window {
     }
 
     // Clears the active alert, hands the geometry back to the main window so the next alert
-    // opens in the same place, and stops the alert sound. Running it again changes nothing.
+    // opens in the same place, stops the alert sound and withdraws the alert's desktop
+    // notification. Running it again changes nothing.
     function cleanup() {
         root.alertActive = false; // qmllint disable unqualified
         root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
@@ -68,6 +69,7 @@ Window {
         root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
         root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
         SettingsManager.stopSound(); // qmllint disable unqualified
+        DesktopNotifier.withdraw(); // qmllint disable unqualified
     }
 
     objectName: "alertwindow"
@@ -95,6 +97,9 @@ Window {
             transientParent = null;
             alert(0);
             transientParent = parentWindow;
+            // Where the desktop may put other windows above this one (native Wayland), the
+            // alert is posted as a desktop notification as well; dismissing withdraws it.
+            DesktopNotifier.post(title); // qmllint disable unqualified
             return;
         }
         cleanup();

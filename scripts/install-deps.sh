@@ -24,7 +24,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime
   clang-format
   desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
-  dbus-daemon at-spi2-core python3-pyatspi
+  dbus-daemon at-spi2-core python3-pyatspi notification-daemon
 )
 
 # What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.

@@ -1,4 +1,6 @@
 // Start-up: identity, command line, the sound service and the main window.
+#include "desktopnotifier.h"
+#include "platformchoice.h"
 #include "quitsignals.h"
 #include "screens.h"
 #include "sessionend.h"
@@ -114,6 +116,7 @@ void quietMediaBackend()
 
 int main(int argc, char *argv[])
 {
+    choosePlatform(argc, argv);
     chooseRenderer();
     quietMediaBackend();
     QGuiApplication app(argc, argv);
@@ -157,6 +160,8 @@ int main(int argc, char *argv[])
     engine.rootContext()->setContextProperty(
         QStringLiteral("SettingsManager"), settingsManager.get());
     engine.rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(&engine));
+    engine.rootContext()->setContextProperty(
+        QStringLiteral("DesktopNotifier"), new DesktopNotifier(&engine));
     QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, &engine);
     QObject::connect(
