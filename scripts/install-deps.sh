@@ -32,10 +32,17 @@ test_packages=(
 bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib
   pipewire pipewire-pulse wireplumber dbus)
 
+# The desktop tests (tests/desktops/run.sh): GNOME Shell and KWin headless on Wayland, with XWayland,
+# Qt's Wayland platform, GNOME's notification service (gjs) and Plasma's (plasmashell), and foot as
+# the program the user works in.
+desktop_packages=(gnome-shell mutter gjs kwin-wayland plasma-desktop kactivitymanagerd xwayland
+  qt6-wayland foot dbus-daemon pulseaudio pulseaudio-utils faketime libfaketime bc)
+
 want=("${build_packages[@]}" "${runtime_packages[@]}")
 case "${1:-}" in
   --test) want+=("${headless_packages[@]}" "${test_packages[@]}") ;;
   --headless) want+=("${headless_packages[@]}") ;;
+  --desktops) want+=("${headless_packages[@]}" "${desktop_packages[@]}") ;;
   --bench) want+=("${headless_packages[@]}" "${bench_packages[@]}") ;;
 esac
 
