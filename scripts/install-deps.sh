@@ -33,10 +33,12 @@ bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3
   pipewire pipewire-pulse wireplumber dbus)
 
 # The desktop tests (tests/desktops/run.sh): GNOME Shell and KWin headless on Wayland, with XWayland,
-# Qt's Wayland platform, GNOME's notification service (gjs) and Plasma's (plasmashell), and foot as
-# the program the user works in.
+# Qt's Wayland platform (Qt 6 for the clock, Qt 5 for plasmashell), GNOME's notification service
+# (gjs) and Plasma's (plasmashell), foot and weston-terminal as the program the user works in, and
+# what the KDE test builds its input program from (KWin's fake-input protocol).
 desktop_packages=(gnome-shell mutter gjs kwin-wayland plasma-desktop kactivitymanagerd xwayland
-  qt6-wayland foot dbus-daemon pulseaudio pulseaudio-utils faketime libfaketime bc)
+  qt6-wayland qtwayland5 foot weston libwayland-dev plasma-wayland-protocols gcc libc6-dev
+  dbus-daemon pulseaudio pulseaudio-utils faketime libfaketime bc x11-utils imagemagick)
 
 want=("${build_packages[@]}" "${runtime_packages[@]}")
 case "${1:-}" in

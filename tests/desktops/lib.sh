@@ -69,14 +69,21 @@ field() { /usr/bin/python3 -c 'import json, sys; v = json.loads(sys.argv[1])[sys
 has_window() { [ -n "$(window_json "$1")" ]; }
 no_window() { [ -z "$(window_json "$1")" ]; }
 
-# start_other_program: foot titled "Other program", whose typed lines go to $RUN/typed.
+# start_other_program [weston-terminal]: a terminal titled "Other program" (foot, or weston-terminal),
+# whose typed lines go to $RUN/typed.
 OTHER="Other program"
 start_other_program() {
   : > "$RUN/typed"
-  env -u DISPLAY foot --title "$OTHER" --window-size-pixels=700x500 -- sh -c "cat > '$RUN/typed'" \
-    > "$RUN/foot.log" 2>&1 &
+  if [ "${1:-foot}" = weston-terminal ]; then
+    printf '#!/bin/sh\nprintf "\\033]0;%s\\007"\nexec cat > "%s"\n' "$OTHER" "$RUN/typed" > "$RUN/other.sh"
+    chmod +x "$RUN/other.sh"
+    env -u DISPLAY weston-terminal --shell="$RUN/other.sh" > "$RUN/terminal.log" 2>&1 &
+  else
+    env -u DISPLAY foot --title "$OTHER" --window-size-pixels=700x500 -- sh -c "cat > '$RUN/typed'" \
+      > "$RUN/terminal.log" 2>&1 &
+  fi
   desktop_pids+=($!)
-  wait_for 15 has_window "$OTHER" || { echo "FAIL: foot's window did not appear"; cat "$RUN/foot.log"; exit 1; }
+  wait_for 15 has_window "$OTHER" || { echo "FAIL: the terminal's window did not appear"; cat "$RUN/terminal.log"; exit 1; }
 }
 
 # click_other_program: a click into the other program, at a point of it that neither the alert nor
