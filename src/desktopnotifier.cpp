@@ -2,6 +2,7 @@
 #include "desktopnotifier.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 #include <QThread>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -9,7 +10,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QStringList>
 #include <QVariantMap>
 #endif
 

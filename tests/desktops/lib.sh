@@ -138,6 +138,18 @@ check_alert_in_front() {
   pass "$1: the alert is above the other program, unfocused, at $place"
 }
 
+# describe_alert: where the alert stands against the other program, as the compositor sees it.
+describe_alert() {
+  local alert other
+  alert=$(window_json "Time to ID!")
+  other=$(window_json "$OTHER")
+  [ -n "$alert" ] || { echo "no alert window"; return; }
+  printf '%s the other program, %s, at %s,%s %sx%s\n' \
+    "$([ "$(field "$alert" index)" -gt "$(field "$other" index)" ] && echo above || echo below)" \
+    "$([ "$(field "$alert" focus)" = true ] && echo "focused" || echo "not focused")" \
+    "$(field "$alert" x)" "$(field "$alert" y)" "$(field "$alert" width)" "$(field "$alert" height)"
+}
+
 # write_alert_settings: the clock armed at a one-minute interval, sound on, no auto-close, the
 # alert window's stored place ALERT_X, ALERT_Y.
 ALERT_X=760

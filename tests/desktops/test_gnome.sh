@@ -78,6 +78,8 @@ set_clock "2030-01-02 09:19:50"
 start_desktop_clock QT_QPA_PLATFORM=wayland
 [ "$(field "$(window_json "Tavrel")" x11)" = false ] || fail "the clock does not run on native Wayland"
 wait_for 20 has_window "Time to ID!" || fail "no alert at 09:20 on native Wayland"
+sleep 1
+echo "native Wayland, when it opened: $(describe_alert)"
 wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
 id=$(notification_id)
 # shellcheck disable=SC2016 # Python, not shell
@@ -97,3 +99,11 @@ wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert on
 wait_for 5 close_seen "$id" || fail "notification $id was not withdrawn"
 wait_for 5 not_shown || fail "the shell still shows the notification"
 pass "dismissing the alert withdrew notification $id"
+
+# What the window alone does here (reported, not required), with the next minute's alert: the
+# compositor's view after a click on the other program.
+set_clock "2030-01-02 09:20:57"
+wait_for 10 has_window "Time to ID!" || fail "no alert at 09:21 on native Wayland"
+click_other_program
+sleep 1
+echo "native Wayland, after a click on the other program: $(describe_alert)"
