@@ -19,6 +19,7 @@ desktop_stop() {
   wait 2>/dev/null || true
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
 }
+trap desktop_stop EXIT
 
 # start_system_bus: a bus standing in for the system bus, which the desktops look up at start.
 start_system_bus() {
