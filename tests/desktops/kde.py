@@ -25,7 +25,7 @@ import uuid
 from gi.repository import Gio, GLib
 
 WINDOWS = """
-var windows = workspace.clientList().slice();
+var windows = (workspace.windowList ? workspace.windowList() : workspace.clientList()).slice();
 windows.sort(function (a, b) { return a.stackingOrder - b.stackingOrder; });
 print("%s " + JSON.stringify(windows.map(function (w) {
     var f = w.frameGeometry;
