@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shared helpers of the desktop tests: a private run directory, a private session and system bus,
-# the other program (foot, a Wayland terminal whose typed lines land in a file), and the checks on
+# the other program (a Wayland terminal whose typed lines land in a file), and the checks on
 # a window list. Each desktop's test supplies desktop_windows, desktop_click, desktop_type and
 # desktop_screenshot, then sources tests/e2e/lib.sh for the clock's faked time and settings file.
 set -euo pipefail
