@@ -3,6 +3,7 @@
 # the other program (a Wayland terminal whose typed lines land in a file), and the checks on
 # a window list. Each desktop's test supplies desktop_windows, desktop_click, desktop_type and
 # desktop_screenshot, then sources tests/e2e/lib.sh for the clock's faked time and settings file.
+# shellcheck disable=SC2034 # DESKTOP_TESTS and APP_PID are for the tests that source this file
 set -euo pipefail
 
 DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,7 +15,7 @@ MONITOR_PID=
 
 desktop_stop() {
   local pid
-  [ -n "$MONITOR_PID" ] && kill "$MONITOR_PID" 2>/dev/null || true
+  if [ -n "$MONITOR_PID" ]; then kill "$MONITOR_PID" 2>/dev/null || true; fi
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
@@ -134,7 +135,8 @@ check_alert_in_front() {
   [ "$(field "$alert" index)" -gt "$(field "$other" index)" ] || fail "$1: the alert is below the other program ($(desktop_windows))"
   [ "$(field "$alert" focus)" = false ] || fail "$1: the alert has the keyboard focus"
   [ "$(field "$other" focus)" = true ] || fail "$1: the other program lost the keyboard focus ($(desktop_windows))"
-  local place="$(field "$alert" x),$(field "$alert" y) $(field "$alert" width)x$(field "$alert" height)"
+  local place
+  place="$(field "$alert" x),$(field "$alert" y) $(field "$alert" width)x$(field "$alert" height)"
   [ "$place" = "$ALERT_PLACE" ] || fail "$1: the alert is at $place, not at its stored $ALERT_PLACE"
   pass "$1: the alert is above the other program, unfocused, at $place"
 }
