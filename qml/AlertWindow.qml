@@ -85,7 +85,8 @@ Window {
     }
 
     // Clears the active alert, hands the geometry back to the main window so the next alert
-    // opens in the same place, and stops the alert sound. Running it again changes nothing.
+    // opens in the same place, stops the alert sound and withdraws the alert's desktop
+    // notification. Running it again changes nothing.
     function cleanup() {
         if (root.alertWindow === alertwindow) // qmllint disable unqualified
             root.alertWindow = null; // qmllint disable unqualified
@@ -97,6 +98,7 @@ Window {
         root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
         root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
         SettingsManager.stopSound(); // qmllint disable unqualified
+        DesktopNotifier.withdraw(); // qmllint disable unqualified
     }
 
     // Asks the desktop for attention (X11: _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing
@@ -141,6 +143,9 @@ Window {
             Qt.callLater(alertwindow.askForAttention);
             // Screen readers say the alert as it opens, while the keys stay where they were.
             announcer.say(title, qsTr("Click anywhere to dismiss!"));
+            // Where the desktop may put other windows above this one (native Wayland), the
+            // alert is posted as a desktop notification as well; dismissing withdraws it.
+            DesktopNotifier.post(title); // qmllint disable unqualified
             return;
         }
         cleanup();

@@ -25,6 +25,7 @@ test_packages=(
   clang-format
   desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
   dbus-daemon at-spi2-core python3-pyatspi python3-xlib orca speech-dispatcher python3-speechd
+  notification-daemon
   # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
   # for its device monitor), which the package test must tell apart from what the clock needs.
   gstreamer1.0-pipewire
@@ -37,10 +38,19 @@ test_packages=(
 bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib
   pipewire pipewire-pulse wireplumber dbus)
 
+# The desktop tests (tests/desktops/run.sh): GNOME Shell and KWin headless on Wayland, with XWayland,
+# Qt's Wayland platform (Qt 6 for the clock, Qt 5 for plasmashell), GNOME's notification service
+# (gjs) and Plasma's (plasmashell), foot and weston-terminal as the program the user works in, and
+# what the KDE test builds its input program from (KWin's fake-input protocol).
+desktop_packages=(gnome-shell mutter gjs kwin-wayland plasma-desktop kactivitymanagerd xwayland
+  qt6-wayland qtwayland5 foot weston libwayland-dev plasma-wayland-protocols gcc libc6-dev
+  dbus-daemon pulseaudio pulseaudio-utils faketime libfaketime bc x11-utils imagemagick)
+
 want=("${build_packages[@]}" "${runtime_packages[@]}")
 case "${1:-}" in
   --test) want+=("${headless_packages[@]}" "${test_packages[@]}") ;;
   --headless) want+=("${headless_packages[@]}") ;;
+  --desktops) want+=("${headless_packages[@]}" "${desktop_packages[@]}") ;;
   --bench) want+=("${headless_packages[@]}" "${bench_packages[@]}") ;;
 esac
 

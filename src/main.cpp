@@ -1,4 +1,6 @@
 // Start-up: identity, command line, the sound service and the main window.
+#include "desktopnotifier.h"
+#include "platformchoice.h"
 #include "quitsignals.h"
 #include "screens.h"
 #include "sessionend.h"
@@ -162,6 +164,7 @@ void useShippedTypeface()
 
 int main(int argc, char *argv[])
 {
+    choosePlatform(argc, argv);
     chooseRenderer();
     quietMediaBackend();
     QGuiApplication app(argc, argv);
@@ -210,6 +213,8 @@ int main(int argc, char *argv[])
     engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine.get()));
     engine->rootContext()->setContextProperty(
         QStringLiteral("SoundDevices"), new SoundDevices(engine.get()));
+    engine->rootContext()->setContextProperty(
+        QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine.get()));
     QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
     QObject::connect(

@@ -1,4 +1,5 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
+#include "desktopnotifier.h"
 #include "screens.h"
 #include "settingsmanager.h"
 #include "sounddevices.h"
@@ -103,6 +104,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(engine));
         engine->rootContext()->setContextProperty(
             QStringLiteral("SoundDevices"), new SoundDevices(engine));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine));
     }
 };
 

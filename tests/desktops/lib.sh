@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Shared helpers of the desktop tests: a private run directory, a private session and system bus,
+# the other program (a Wayland terminal whose typed lines land in a file), and the checks on
+# a window list. Each desktop's test supplies desktop_windows, desktop_click, desktop_type and
+# desktop_screenshot, then sources tests/e2e/lib.sh for the clock's faked time and settings file.
+# shellcheck disable=SC2034 # DESKTOP_TESTS and APP_PID are for the tests that source this file
+set -euo pipefail
+
+DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+RUN=$(mktemp -d /tmp/tavrel-desktop.XXXXXX)
+chmod 700 "$RUN"
+mkdir -m 700 "$RUN/xdg" "$RUN/home"
+desktop_pids=()
+MONITOR_PID=
+
+desktop_stop() {
+  local pid
+  if [ -n "$MONITOR_PID" ]; then kill "$MONITOR_PID" 2>/dev/null || true; fi
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
+}
+trap desktop_stop EXIT
+
+# start_system_bus: a bus standing in for the system bus, which the desktops look up at start.
+start_system_bus() {
+  cat > "$RUN/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$RUN/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --config-file="$RUN/system-bus.conf" --nofork --nopidfile > "$RUN/system-bus.log" 2>&1 &
+  desktop_pids+=($!)
+  for _ in $(seq 50); do [ -S "$RUN/system-bus" ] && break; sleep 0.1; done
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$RUN/system-bus
+}
+
+# wait_for SECONDS COMMAND...: runs the command until it succeeds.
+wait_for() {
+  local end=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# window_json TITLE: the window so titled from desktop_windows, as JSON with its place in the
+# stacking order ("index", 0 the bottom-most); empty when there is none.
+window_json() {
+  desktop_windows | /usr/bin/python3 -c '
+import json, sys
+windows = json.load(sys.stdin)
+for i, w in enumerate(windows):
+    if w["title"] == sys.argv[1]:
+        w["index"] = i
+        print(json.dumps(w))
+        break' "$1"
+}
+
+# field JSON NAME
+field() { /usr/bin/python3 -c 'import json, sys; v = json.loads(sys.argv[1])[sys.argv[2]]; print(str(v).lower() if isinstance(v, bool) else v)' "$1" "$2"; }
+
+has_window() { [ -n "$(window_json "$1")" ]; }
+no_window() { [ -z "$(window_json "$1")" ]; }
+
+# start_other_program [weston-terminal]: a terminal titled "Other program" (foot, or weston-terminal),
+# whose typed lines go to $RUN/typed.
+OTHER="Other program"
+start_other_program() {
+  : > "$RUN/typed"
+  if [ "${1:-foot}" = weston-terminal ]; then
+    printf '#!/bin/sh\nprintf "\\033]0;%s\\007"\nexec cat > "%s"\n' "$OTHER" "$RUN/typed" > "$RUN/other.sh"
+    chmod +x "$RUN/other.sh"
+    env -u DISPLAY weston-terminal --shell="$RUN/other.sh" > "$RUN/terminal.log" 2>&1 &
+  else
+    env -u DISPLAY foot --title "$OTHER" --window-size-pixels=700x500 -- sh -c "cat > '$RUN/typed'" \
+      > "$RUN/terminal.log" 2>&1 &
+  fi
+  desktop_pids+=($!)
+  wait_for 15 has_window "$OTHER" || { echo "FAIL: the terminal's window did not appear"; cat "$RUN/terminal.log"; exit 1; }
+}
+
+# click_other_program: a click into the other program, at a point of it that neither the alert nor
+# the clock's main window covers.
+click_other_program() {
+  local point
+  point=$(desktop_windows | /usr/bin/python3 -c '
+import json, sys
+windows = json.load(sys.stdin)
+other = next(w for w in windows if w["title"] == sys.argv[1])
+covers = [w for w in windows if w["title"] in ("Time to ID!", "Tavrel")]
+def covered(x, y):
+    return any(w["x"] <= x < w["x"] + w["width"] and w["y"] <= y < w["y"] + w["height"] for w in covers)
+for fy in (0.9, 0.7, 0.5, 0.3):
+    for fx in (0.1, 0.3, 0.5, 0.7, 0.9):
+        x, y = int(other["x"] + fx * other["width"]), int(other["y"] + fy * other["height"])
+        if not covered(x, y):
+            print(x, y)
+            sys.exit(0)
+sys.exit("no free point")' "$OTHER")
+  # shellcheck disable=SC2086 # "X Y"
+  desktop_click $point
+}
+
+# click_window_middle TITLE
+click_window_middle() {
+  local w
+  w=$(window_json "$1")
+  desktop_click "$(($(field "$w" x) + $(field "$w" width) / 2))" "$(($(field "$w" y) + $(field "$w" height) / 2))"
+}
+
+typed_has() { grep -qx "$1" "$RUN/typed"; }
+
+# type_into_other_program TEXT: types a line and checks that the other program got it.
+type_into_other_program() {
+  desktop_type "$1"
+  wait_for 5 typed_has "$1" || fail "the line \"$1\" did not reach the other program (got: $(cat "$RUN/typed"))"
+}
+
+# check_alert_in_front WHEN: the alert above the other program, not focused, the other program
+# focused, the alert's client area at the stored place and size.
+check_alert_in_front() {
+  local alert other
+  alert=$(window_json "Time to ID!")
+  other=$(window_json "$OTHER")
+  [ -n "$alert" ] || fail "$1: no alert window ($(desktop_windows))"
+  [ "$(field "$alert" index)" -gt "$(field "$other" index)" ] || fail "$1: the alert is below the other program ($(desktop_windows))"
+  [ "$(field "$alert" focus)" = false ] || fail "$1: the alert has the keyboard focus"
+  [ "$(field "$other" focus)" = true ] || fail "$1: the other program lost the keyboard focus ($(desktop_windows))"
+  local place
+  place="$(field "$alert" x),$(field "$alert" y) $(field "$alert" width)x$(field "$alert" height)"
+  [ "$place" = "$ALERT_PLACE" ] || fail "$1: the alert is at $place, not at its stored $ALERT_PLACE"
+  pass "$1: the alert is above the other program, unfocused, at $place"
+}
+
+# describe_alert: where the alert stands against the other program, as the compositor sees it.
+describe_alert() {
+  local alert other
+  alert=$(window_json "Time to ID!")
+  other=$(window_json "$OTHER")
+  [ -n "$alert" ] || { echo "no alert window"; return; }
+  printf '%s the other program, %s, at %s,%s %sx%s\n' \
+    "$([ "$(field "$alert" index)" -gt "$(field "$other" index)" ] && echo above || echo below)" \
+    "$([ "$(field "$alert" focus)" = true ] && echo "focused" || echo "not focused")" \
+    "$(field "$alert" x)" "$(field "$alert" y)" "$(field "$alert" width)" "$(field "$alert" height)"
+}
+
+# write_alert_settings: the clock armed at a one-minute interval, sound on, no auto-close, the
+# alert window's stored place ALERT_X, ALERT_Y.
+ALERT_X=760
+ALERT_Y=150
+ALERT_PLACE="$ALERT_X,$ALERT_Y 400x300"
+write_alert_settings() {
+  write_ini <<INI
+[MainWindow]
+timerActive=true
+timerMinutes=1
+audioActive=true
+visualActive=true
+autoCloseEnabled=false
+[AlertWindow]
+alertwindowPosX=$ALERT_X
+alertwindowPosY=$ALERT_Y
+alertwindowHighX=400
+alertwindowVertY=300
+INI
+}
+
+# start_desktop_clock [env assignments...]: the clock under libfaketime on the desktop, without a
+# platform of its own choosing unless one is given; waits for its main window.
+start_desktop_clock() {
+  env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland "$@" \
+    LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FAKETIME_FILE" FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BIN/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
+  APP_PID=$!
+  wait_for 20 has_window "Tavrel" || fail "the clock's window did not appear"
+}
+
+# start_notification_monitor: records the notification interface's traffic on the session bus, and
+# the answers (which name no interface).
+start_notification_monitor() {
+  dbus-monitor "interface='org.freedesktop.Notifications'" "type='method_return'" > "$RUN/notifications.log" 2>&1 &
+  MONITOR_PID=$!
+  sleep 0.5
+}
+
+# notification_id: the id the notification service gave the clock's "Time to ID!", posted with
+# urgency critical, as the monitor saw it; fails when there was none.
+notification_id() {
+  /usr/bin/python3 - "$RUN/notifications.log" <<'PY'
+import re, sys
+blocks = re.split(r"\n(?=method call|signal|method return|error)", open(sys.argv[1]).read())
+for call in blocks:
+    head = call.split("\n", 1)[0]
+    if ("member=Notify" in head and "destination=org.freedesktop.Notifications" in head
+            and 'string "Time to ID!"' in call
+            and re.search(r'string "urgency"\s+variant\s+byte 2\b', call)):
+        sender = re.search(r"sender=(\S+)", head).group(1)
+        serial = re.search(r"serial=(\d+)", head).group(1)
+        for reply in blocks:
+            first = reply.split("\n", 1)[0]
+            if (first.startswith("method return") and "destination=%s " % sender in first + " "
+                    and "reply_serial=%s" % serial in first):
+                print(re.search(r"uint32 (\d+)", reply).group(1))
+                sys.exit(0)
+sys.exit(1)
+PY
+}
+
+# close_seen ID: the clock withdrew the notification with that id.
+close_seen() {
+  /usr/bin/python3 - "$RUN/notifications.log" "$1" <<'PY'
+import re, sys
+blocks = re.split(r"\n(?=method call|signal|method return|error)", open(sys.argv[1]).read())
+sys.exit(0 if any("member=CloseNotification" in b.split("\n", 1)[0]
+                  and re.search(r"uint32 %s\b" % sys.argv[2], b) for b in blocks) else 1)
+PY
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The alert on GNOME Shell (Wayland, headless): by default the clock runs through XWayland, and its
+# alert stays above the program the user works in while that is clicked and typed into, leaves it
+# the keyboard focus, and opens at its stored place; with native Wayland forced, the alert is also
+# a critical desktop notification, withdrawn when the alert is dismissed.
+# Usage: test_gnome.sh TAVREL_EXECUTABLE      (needs PULSE_SERVER; tests/desktops/run.sh sets it)
+source "$(dirname "$0")/lib.sh"
+GNOME=("/usr/bin/python3" "$DESKTOP_TESTS/gnome.py")
+desktop_windows() { "${GNOME[@]}" windows; }
+desktop_click() { "${GNOME[@]}" click "$1" "$2"; }
+desktop_type() { "${GNOME[@]}" type "$1"; }
+desktop_screenshot() { "${GNOME[@]}" screenshot "$1" > /dev/null; }
+
+# The shell, its session bus and its test extension, in a home of their own.
+export XDG_RUNTIME_DIR=$RUN/xdg HOME=$RUN/home XDG_CONFIG_HOME=$RUN/home/.config
+export XDG_DATA_HOME=$RUN/home/.local/share GSETTINGS_BACKEND=keyfile
+extension=tavrel-test@tavrel.invalid
+mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions" "$XDG_CONFIG_HOME/glib-2.0/settings"
+cp -r "$DESKTOP_TESTS/gnome-extension" "$XDG_DATA_HOME/gnome-shell/extensions/$extension"
+printf "[org/gnome/shell]\nenabled-extensions=['%s']\n" "$extension" \
+  > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+start_system_bus
+dbus-daemon --session --address="unix:path=$RUN/session-bus" --nofork --nopidfile \
+  > "$RUN/session-bus.log" 2>&1 &
+desktop_pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUN/session-bus
+wait_for 10 test -S "$RUN/session-bus"
+export WAYLAND_DISPLAY=tavrel-gnome-$$
+env -u DISPLAY gnome-shell --wayland --headless --virtual-monitor 1280x800 \
+  --wayland-display "$WAYLAND_DISPLAY" > "$RUN/gnome-shell.log" 2>&1 &
+desktop_pids+=($!)
+gnome_ready() { "${GNOME[@]}" ready; }
+wait_for 60 gnome_ready || { echo "FAIL: GNOME Shell did not start"; tail -30 "$RUN/gnome-shell.log"; exit 1; }
+"${GNOME[@]}" prepare
+# The shell's XWayland, as the desktop gives it to the programs it starts.
+DISPLAY=$("${GNOME[@]}" env DISPLAY)
+XAUTHORITY=$("${GNOME[@]}" env XAUTHORITY)
+export DISPLAY XAUTHORITY
+echo "GNOME Shell $(gnome-shell --version | awk '{ print $3 }') on $WAYLAND_DISPLAY, XWayland $DISPLAY"
+
+source "$DESKTOP_TESTS/../e2e/lib.sh" "$1"
+trap 'e2e_cleanup; desktop_stop' EXIT
+SHOTS=$E2E_ARTIFACTS/desktops
+mkdir -p "$SHOTS"
+
+start_other_program
+click_window_middle "$OTHER"
+type_into_other_program "warming up"
+pass "the other program has the keyboard"
+
+# --- By default: XWayland.
+write_alert_settings
+set_clock "2030-01-02 09:14:50"
+start_desktop_clock
+main=$(window_json "Tavrel")
+[ "$(field "$main" x11)" = true ] || fail "the clock does not run through XWayland: $main"
+pass "the clock chose the X11 platform (XWayland)"
+click_other_program
+type_into_other_program "before the alert"
+wait_for 20 has_window "Time to ID!" || fail "no alert at 09:15"
+sleep 1
+check_alert_in_front "when it opened"
+click_other_program
+sleep 1
+check_alert_in_front "after a click on the other program"
+type_into_other_program "typed while the alert is up"
+check_alert_in_front "after typing"
+desktop_screenshot "$SHOTS/gnome-xwayland.png"
+echo "screenshot: $SHOTS/gnome-xwayland.png"
+click_window_middle "Time to ID!"
+wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert"
+pass "a click dismissed the alert"
+stop_clock
+
+# --- Native Wayland, forced: the alert is also a critical notification.
+start_notification_monitor
+set_clock "2030-01-02 09:19:50"
+start_desktop_clock QT_QPA_PLATFORM=wayland
+[ "$(field "$(window_json "Tavrel")" x11)" = false ] || fail "the clock does not run on native Wayland"
+wait_for 20 has_window "Time to ID!" || fail "no alert at 09:20 on native Wayland"
+sleep 1
+echo "native Wayland, when it opened: $(describe_alert)"
+wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
+id=$(notification_id)
+# shellcheck disable=SC2016 # Python, not shell
+critical_shown() {
+  "${GNOME[@]}" notifications | /usr/bin/python3 -c '
+import json, sys
+sys.exit(0 if any(n["title"] == "Time to ID!" and n["urgency"] == 3 for n in json.load(sys.stdin)) else 1)'
+}
+not_shown() { ! critical_shown; }
+wait_for 5 critical_shown || fail "the shell holds no critical \"Time to ID!\" ($("${GNOME[@]}" notifications))"
+pass "notification $id posted with urgency critical, and the shell shows it as critical"
+sleep 1
+desktop_screenshot "$SHOTS/gnome-wayland.png"
+echo "screenshot: $SHOTS/gnome-wayland.png"
+click_window_middle "Time to ID!"
+wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert on native Wayland"
+wait_for 5 close_seen "$id" || fail "notification $id was not withdrawn"
+wait_for 5 not_shown || fail "the shell still shows the notification"
+pass "dismissing the alert withdrew notification $id"
+
+# What the window alone does here (reported, not required), with the next minute's alert: the
+# compositor's view after a click on the other program.
+set_clock "2030-01-02 09:20:57"
+wait_for 10 has_window "Time to ID!" || fail "no alert at 09:21 on native Wayland"
+click_other_program
+sleep 1
+echo "native Wayland, after a click on the other program: $(describe_alert)"
