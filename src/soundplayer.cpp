@@ -196,14 +196,8 @@ void SoundPlayer::serve()
     }
     if (!m_player && needed)
         createPlayer();
-    if (requests.measure && !m_latencyWanted) {
+    if (requests.measure)
         m_latencyWanted = true;
-        m_devices = new QMediaDevices(this);
-        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
-            m_outputChanged = true;
-            scheduleLatencyProbe();
-        });
-    }
     if (requests.measure && !m_probing)
         startLatencyProbe();
     if (requests.action == Action::Play)
@@ -229,6 +223,12 @@ void SoundPlayer::createPlayer()
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::positionChanged, this, &SoundPlayer::report);
     connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &SoundPlayer::report);
+    // The outputs are watched from the start, so that a change of them is measured anew.
+    m_devices = new QMediaDevices(this);
+    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+        m_outputChanged = true;
+        scheduleLatencyProbe();
+    });
     setPlayerSource(m_source);
 }
 
