@@ -556,11 +556,25 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
     }
     QVERIFY(!settled(manager)->isMuted());
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
+    // What the player reports of this start, until it ends; the measurement may start its own
+    // (muted) plays at once after it, which count as further starts.
+    const int thisStart = player->plays();
     bool mutedMeanwhile = false;
-    connect(player, &SoundStatus::changed, this, [&]() { mutedMeanwhile |= player->isMuted(); });
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::StoppedState, 10000);
+    bool ended = false;
+    QMediaPlayer::MediaStatus endStatus = QMediaPlayer::NoMedia;
+    connect(player, &SoundStatus::changed, this, [&]() {
+        if (ended || player->plays() != thisStart)
+            return;
+        mutedMeanwhile |= player->isMuted();
+        if (player->playbackState() == QMediaPlayer::StoppedState) {
+            ended = true;
+            endStatus = player->mediaStatus();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ended || player->plays() != thisStart, 10000);
+    QVERIFY2(ended, "another start came before the sound had ended");
     QVERIFY(!mutedMeanwhile);
-    QCOMPARE(player->mediaStatus(), QMediaPlayer::EndOfMedia);
+    QCOMPARE(endStatus, QMediaPlayer::EndOfMedia);
     QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
     QVERIFY(!player->isMuted());
 }
