@@ -290,6 +290,8 @@ ApplicationWindow {
                 Layout.maximumWidth: menuWindow.width - 20
                 text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
                 elide: Text.ElideMiddle
+                // The single space that keeps the row's height is nothing to read.
+                Accessible.ignored: text.trim().length === 0
             }
         }
 
