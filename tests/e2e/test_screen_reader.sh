@@ -43,7 +43,7 @@ said() {
     after=$(wc -l < "$SPOKEN")
   done
   SAID=$(tail -n +$((before + 1)) "$SPOKEN" | grep -v -i -E '^ *(tab|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$' | tr '\n' ' ' || true)
-  echo "  [$*] $SAID" >> "$E2E_DIR/heard.txt"
+  echo "  ${SECONDS}s [$*] $SAID" >> "$E2E_DIR/heard.txt"
 }
 
 # expect WHAT PATTERN...: SAID holds each pattern (extended regular expressions, case ignored).
