@@ -121,11 +121,14 @@ said shift+Tab
 expect "Activate Timer again" "Activate Timer check box not checked"
 said space
 expect "the timer armed" "^ *checked"
-alerts=$(grep -c "notification Time to ID" "$SPOKEN")
+# How often the alert has been spoken (it is never focused here, so only its notification says it).
+spoken_alerts() { grep -c -i "Time to ID" "$SPOKEN" || true; }
+alerts=$(spoken_alerts)
 set_clock "$(date +%F) 10:29:57"
 wait_window "Time to ID!" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
-for _ in $(seq 30); do [ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] && break; sleep 0.2; done
-[ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+for _ in $(seq 30); do [ "$(spoken_alerts)" -gt "$alerts" ] && break; sleep 0.2; done
+[ "$(spoken_alerts)" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+grep -q -i "notification" <<< "$(tail -n 4 "$SPOKEN")" || fail "the 10:30 alert was not spoken as a notification: $(tail -n 5 "$SPOKEN")"
 [ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = Tavrel ] || fail "the 10:30 alert took the focus"
 pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
 
