@@ -30,19 +30,23 @@ start_clock
 MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 xdotool windowactivate --sync "$MAIN"
 
-# said KEYS...: the keys typed, then what Orca said for them (once it has been quiet a moment),
-# as one line (SAID), with the key echo left out.
+# What Orca has said, one utterance a line, without its echo of the keys typed.
+KEY_ECHO='^ *(tab|left shift|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$'
+heard() { grep -v -i -E "$KEY_ECHO" "$SPOKEN" || true; }
+
+# said KEYS...: the keys typed, then what Orca said for them, once it has said something and then
+# been quiet a moment (or after 16 s of nothing), as one line (SAID).
 said() {
-  local before after
-  before=$(wc -l < "$SPOKEN")
+  local before now last=-1
+  before=$(heard | wc -l)
   [ $# -eq 0 ] || xdotool key --delay 100 "$@"
-  after=-1
   for _ in $(seq 40); do
     sleep 0.4
-    [ "$(wc -l < "$SPOKEN")" = "$after" ] && [ "$after" != "$before" ] && break
-    after=$(wc -l < "$SPOKEN")
+    now=$(heard | wc -l)
+    [ "$now" -gt "$before" ] && [ "$now" = "$last" ] && break
+    last=$now
   done
-  SAID=$(tail -n +$((before + 1)) "$SPOKEN" | grep -v -i -E '^ *(tab|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$' | tr '\n' ' ' || true)
+  SAID=$(heard | tail -n +$((before + 1)) | tr '\n' ' ')
   echo "  ${SECONDS}s [$*] $SAID" >> "$E2E_DIR/heard.txt"
 }
 
