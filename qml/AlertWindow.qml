@@ -96,8 +96,9 @@ Window {
             transientParent = null;
             alert(0);
             transientParent = parentWindow;
-            // Screen readers say the alert as it opens, while the keys stay where they were.
-            announcer.say(title, qsTr("Click anywhere to dismiss!"));
+            // Screen readers say the alert as it opens, while the keys stay where they were:
+            // once the window is on the screen, so that they find it showing.
+            announceTimer.start();
             return;
         }
         cleanup();
@@ -160,6 +161,13 @@ Window {
 
     Announcer {
         id: announcer
+    }
+
+    Timer {
+        id: announceTimer
+
+        interval: 200
+        onTriggered: announcer.say(alertwindow.title, qsTr("Click anywhere to dismiss!"))
     }
 
     Timer {

@@ -34,37 +34,42 @@ xdotool windowactivate --sync "$MAIN"
 KEY_ECHO='^ *(tab|left shift|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$'
 heard() { grep -v -i -E "$KEY_ECHO" "$SPOKEN" || true; }
 
-# said KEYS...: the keys typed, then what Orca said for them, once it has said something and then
-# been quiet a moment (or after 16 s of nothing), as one line (SAID).
+# said KEYS...: types the keys; what Orca says from now on is what expect checks.
 said() {
-  local before now last=-1
-  before=$(heard | wc -l)
+  BEFORE=$(heard | wc -l)
+  KEYS="$*"
   [ $# -eq 0 ] || xdotool key --delay 100 "$@"
-  for _ in $(seq 40); do
-    sleep 0.4
-    now=$(heard | wc -l)
-    [ "$now" -gt "$before" ] && [ "$now" = "$last" ] && break
-    last=$now
-  done
-  SAID=$(heard | tail -n +$((before + 1)) | tr '\n' ' ')
-  echo "  ${SECONDS}s [$*] $SAID" >> "$E2E_DIR/heard.txt"
 }
 
-# expect WHAT PATTERN...: SAID holds each pattern (extended regular expressions, case ignored).
-# Role names differ between Orca versions ("push button" became "button"); the patterns name
-# both where they do.
+# expect WHAT PATTERN...: what Orca said since the keys (SAID, one line) holds each pattern
+# (extended regular expressions, case ignored), within 15 s; once it does, what Orca adds in the
+# next moment is taken in too. Role names differ between Orca versions ("push button" became
+# "button"); the patterns name both where they do.
 expect() {
-  local what=$1 pattern
+  local what=$1 pattern missing last=-1 now
   shift
-  for pattern in "$@"; do
-    grep -q -i -E -- "$pattern" <<< "$SAID" || fail "for $what Orca said \"$SAID\", without /$pattern/"
+  for _ in $(seq 75); do
+    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+    missing=
+    for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || missing=$pattern; done
+    [ -z "$missing" ] && break
+    sleep 0.2
   done
+  for _ in $(seq 15); do
+    sleep 0.2
+    now=$(heard | wc -l)
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+  echo "  ${SECONDS}s [$KEYS] $SAID" >> "$E2E_DIR/heard.txt"
+  [ -z "$missing" ] || fail "for $what Orca said \"$SAID\", without /$missing/"
 }
 BUTTON='(push )?button'
 
 # The main window opens with its first control focused.
-for _ in $(seq 50); do grep -q -i "Activate Timer check box" "$SPOKEN" && break; sleep 0.2; done
-SAID=$(tr '\n' ' ' < "$SPOKEN")
+BEFORE=0
+KEYS=
 expect "the main window" "Tavrel frame" "Activate Timer check box not checked"
 said space
 expect "Activate Timer pressed" "^ *checked"
