@@ -91,7 +91,13 @@ pass "the alert is spoken as it opens, and the keys stay in the main window"
 said shift+Tab
 expect "Settings again" "Settings $BUTTON"
 said Return
-expect "the settings window" "Settings Menu" "Alert Sound: Chime" "combo box"
+expect "the settings window" "Alert Sound: Chime" "combo box"
+# Orca 43 says the window's title first; a newer Orca, when the focus reaches the sound list
+# before it has taken the window's activation, may say only the list.
+if ! grep -q "Settings Menu" <<< "$SAID"; then
+  orca --version | grep -q -E ' 4[4-9]\.| [5-9][0-9]\.' || fail "Orca did not say the settings window's title: \"$SAID\""
+  [ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = "Settings Menu" ] || fail "the settings window is not active"
+fi
 said Down
 expect "the next sound" "Ping"
 said Up
