@@ -141,8 +141,9 @@ Window {
             // the native window is shown; Qt 6.8 before it exists, so the request waits for
             // the next turn of the event loop, when the window has been shown on both.
             Qt.callLater(alertwindow.askForAttention);
-            // Screen readers say the alert as it opens, while the keys stay where they were.
-            announcer.say(title, qsTr("Click anywhere to dismiss!"));
+            // Screen readers say the alert as it opens, while the keys stay where they were:
+            // once the window is on the screen, so that they find it showing.
+            announceTimer.start();
             // Where the desktop may put other windows above this one (native Wayland), the
             // alert is posted as a desktop notification as well; dismissing withdraws it.
             DesktopNotifier.post(title); // qmllint disable unqualified
@@ -215,6 +216,13 @@ Window {
         interval: alertwindow.showTimeout
         running: !alertwindow.shown && !alertwindow.discarded
         onTriggered: alertwindow.giveUpShowing()
+    }
+
+    Timer {
+        id: announceTimer
+
+        interval: 200
+        onTriggered: announcer.say(alertwindow.title, qsTr("Click anywhere to dismiss!"))
     }
 
     Timer {

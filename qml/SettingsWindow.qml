@@ -313,6 +313,8 @@ ApplicationWindow {
                 Layout.maximumWidth: Math.max(380, menuWindow.width - 20)
                 text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
                 elide: Text.ElideMiddle
+                // The single space that keeps the row's height is nothing to read.
+                Accessible.ignored: text.trim().length === 0
             }
         }
 

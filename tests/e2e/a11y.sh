@@ -15,9 +15,18 @@ a11y_session() {
   fi
 }
 
+# Ends what start_a11y_bus and start_orca started; what has not ended 5 s after SIGTERM (Orca may
+# not) is killed.
 a11y_cleanup() {
   local pid
   for pid in "${A11Y_PIDS[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for _ in $(seq 50); do
+    local running=0
+    for pid in "${A11Y_PIDS[@]}"; do kill -0 "$pid" 2> /dev/null && running=1; done
+    [ $running -eq 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${A11Y_PIDS[@]}"; do kill -KILL "$pid" 2> /dev/null || true; done
   for pid in "${A11Y_PIDS[@]}"; do wait "$pid" 2> /dev/null || true; done
   A11Y_PIDS=()
 }

@@ -213,17 +213,24 @@ text_at() {
     convert "$E2E_DIR/text-at.png" -colorspace gray ${way% *} -resize 200% "$E2E_DIR/text-at-2x.png"
     tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm "${way##* }" tsv 2> /dev/null |
       awk -F '\t' -v want="$2" '
-        BEGIN { n = split(want, words, " ") }
+        # Words are compared without spaces and marks: tesseract may split a word ("Activa te")
+        # or read a focus ring beside it as a quote or a bracket.
+        function bare(text) { gsub(/[^A-Za-z0-9:]/, "", text); return text }
+        BEGIN { target = bare(want) }
         NR == 1 || $12 == "" { next }
         { line = $3 "." $4 "." $5
           if (line != last) { count = 0; last = line }
-          word[count] = $12; left[count] = $7; top[count] = $8; right[count] = $7 + $9; bottom[count] = $8 + $10
+          word[count] = bare($12); left[count] = $7; top[count] = $8; right[count] = $7 + $9; bottom[count] = $8 + $10
           count++
-          if (count < n || done) next
-          for (i = 1; i <= n; i++) if (word[count - n + i - 1] != words[i]) next
-          x0 = left[count - n]; x1 = right[count - 1]; y0 = top[count - n]; y1 = bottom[count - n]
-          for (i = count - n; i < count; i++) { if (top[i] < y0) y0 = top[i]; if (bottom[i] > y1) y1 = bottom[i] }
-          printf "%d %d\n", (x0 + x1) / 4, (y0 + y1) / 4; done = 1 }
+          if (done) next
+          text = ""
+          for (k = 1; k <= 6 && k <= count; k++) {
+            text = word[count - k] text
+            if (text != target) continue
+            x0 = left[count - k]; x1 = right[count - 1]; y0 = top[count - k]; y1 = bottom[count - k]
+            for (i = count - k; i < count; i++) { if (top[i] < y0) y0 = top[i]; if (bottom[i] > y1) y1 = bottom[i] }
+            printf "%d %d\n", (x0 + x1) / 4, (y0 + y1) / 4; done = 1; break
+          } }
         END { exit !done }' && return 0
   done
   return 1

@@ -30,37 +30,46 @@ start_clock
 MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 xdotool windowactivate --sync "$MAIN"
 
-# said KEYS...: the keys typed, then what Orca said for them (once it has been quiet a moment),
-# as one line (SAID), with the key echo left out.
+# What Orca has said, one utterance a line, without its echo of the keys typed.
+KEY_ECHO='^ *(tab|left shift|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$'
+heard() { grep -v -i -E "$KEY_ECHO" "$SPOKEN" || true; }
+
+# said KEYS...: types the keys; what Orca says from now on is what expect checks.
 said() {
-  local before after
-  before=$(wc -l < "$SPOKEN")
+  BEFORE=$(heard | wc -l)
+  KEYS="$*"
   [ $# -eq 0 ] || xdotool key --delay 100 "$@"
-  after=-1
-  for _ in $(seq 40); do
-    sleep 0.4
-    [ "$(wc -l < "$SPOKEN")" = "$after" ] && [ "$after" != "$before" ] && break
-    after=$(wc -l < "$SPOKEN")
-  done
-  SAID=$(tail -n +$((before + 1)) "$SPOKEN" | grep -v -i -E '^ *(tab|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape)[ .]*$' | tr '\n' ' ' || true)
-  echo "  [$*] $SAID" >> "$E2E_DIR/heard.txt"
 }
 
-# expect WHAT PATTERN...: SAID holds each pattern (extended regular expressions, case ignored).
-# Role names differ between Orca versions ("push button" became "button"); the patterns name
-# both where they do.
+# expect WHAT PATTERN...: what Orca said since the keys (SAID, one line) holds each pattern
+# (extended regular expressions, case ignored), within 15 s; once it does, what Orca adds in the
+# next moment is taken in too. Role names differ between Orca versions ("push button" became
+# "button"); the patterns name both where they do.
 expect() {
-  local what=$1 pattern
+  local what=$1 pattern missing last=-1 now
   shift
-  for pattern in "$@"; do
-    grep -q -i -E -- "$pattern" <<< "$SAID" || fail "for $what Orca said \"$SAID\", without /$pattern/"
+  for _ in $(seq 75); do
+    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+    missing=
+    for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || missing=$pattern; done
+    [ -z "$missing" ] && break
+    sleep 0.2
   done
+  for _ in $(seq 15); do
+    sleep 0.2
+    now=$(heard | wc -l)
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+  echo "  ${SECONDS}s [$KEYS] $SAID" >> "$E2E_DIR/heard.txt"
+  [ -z "$missing" ] || fail "for $what Orca said \"$SAID\", without /$missing/"
 }
 BUTTON='(push )?button'
 
 # The main window opens with its first control focused.
-for _ in $(seq 50); do grep -q -i "Activate Timer check box" "$SPOKEN" && break; sleep 0.2; done
-SAID=$(tr '\n' ' ' < "$SPOKEN")
+BEFORE=0
+KEYS=
 expect "the main window" "Tavrel frame" "Activate Timer check box not checked"
 said space
 expect "Activate Timer pressed" "^ *checked"
@@ -82,7 +91,13 @@ pass "the alert is spoken as it opens, and the keys stay in the main window"
 said shift+Tab
 expect "Settings again" "Settings $BUTTON"
 said Return
-expect "the settings window" "Settings Menu" "Alert Sound: Chime" "combo box"
+expect "the settings window" "Alert Sound: Chime" "combo box"
+# Orca 43 says the window's title first; a newer Orca, when the focus reaches the sound list
+# before it has taken the window's activation, may say only the list.
+if ! grep -q "Settings Menu" <<< "$SAID"; then
+  orca --version | grep -q -E ' 4[4-9]\.| [5-9][0-9]\.' || fail "Orca did not say the settings window's title: \"$SAID\""
+  [ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = "Settings Menu" ] || fail "the settings window is not active"
+fi
 said Down
 expect "the next sound" "Ping"
 said Up
@@ -121,11 +136,14 @@ said shift+Tab
 expect "Activate Timer again" "Activate Timer check box not checked"
 said space
 expect "the timer armed" "^ *checked"
-alerts=$(grep -c "notification Time to ID" "$SPOKEN")
+# How often the alert has been spoken (it is never focused here, so only its notification says it).
+spoken_alerts() { grep -c -i "Time to ID" "$SPOKEN" || true; }
+alerts=$(spoken_alerts)
 set_clock "$(date +%F) 10:29:57"
 wait_window "Time to ID!" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
-for _ in $(seq 30); do [ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] && break; sleep 0.2; done
-[ "$(grep -c "notification Time to ID" "$SPOKEN")" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+for _ in $(seq 30); do [ "$(spoken_alerts)" -gt "$alerts" ] && break; sleep 0.2; done
+[ "$(spoken_alerts)" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+grep -q -i "notification" <<< "$(tail -n 4 "$SPOKEN")" || fail "the 10:30 alert was not spoken as a notification: $(tail -n 5 "$SPOKEN")"
 [ "$(xdotool getwindowname "$(xdotool getactivewindow)")" = Tavrel ] || fail "the 10:30 alert took the focus"
 pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
 
