@@ -559,22 +559,18 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
     // What the player reports of this start, until it ends; the measurement may start its own
     // (muted) plays at once after it, which count as further starts.
     const int thisStart = player->plays();
+    // (Qt 6.8's player reports itself stopped a moment before it reports the end of the sound.)
     bool mutedMeanwhile = false;
     bool ended = false;
-    QMediaPlayer::MediaStatus endStatus = QMediaPlayer::NoMedia;
     connect(player, &SoundStatus::changed, this, [&]() {
         if (ended || player->plays() != thisStart)
             return;
         mutedMeanwhile |= player->isMuted();
-        if (player->playbackState() == QMediaPlayer::StoppedState) {
-            ended = true;
-            endStatus = player->mediaStatus();
-        }
+        ended = player->mediaStatus() == QMediaPlayer::EndOfMedia;
     });
     QTRY_VERIFY_WITH_TIMEOUT(ended || player->plays() != thisStart, 10000);
-    QVERIFY2(ended, "another start came before the sound had ended");
+    QVERIFY2(ended, "another start came before the sound had played to its end");
     QVERIFY(!mutedMeanwhile);
-    QCOMPARE(endStatus, QMediaPlayer::EndOfMedia);
     QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
     QVERIFY(!player->isMuted());
 }
