@@ -25,9 +25,10 @@ for file in "$module"/*.qml "$module"/components/*.qml "$module"/*.mjs; do
     if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi
     out=$("${layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$rel" 2>&1)
     rc=$?
-    [ $rc -lt 128 ] && break
+    # qmllint exits 255 when it warns; other codes from 129 up are signals, that is a crash.
+    [ $rc -lt 128 ] || [ $rc -eq 255 ] && break
   done
-  if [ $rc -ge 128 ]; then
+  if [ $rc -ge 128 ] && [ $rc -ne 255 ]; then
     echo "qmllint crashed on $rel $try times (last exit $rc)"
     crashed+=("$rel")
   elif [ $rc -ne 0 ] || [ -n "$out" ]; then
