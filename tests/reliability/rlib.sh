@@ -145,6 +145,7 @@ settings_text() {
 
 # told TEXT WHERE: the settings window's text says changes cannot be saved, naming WHERE.
 told() {
-  grep -qi "cannot be saved" <<< "$1" || fail "the settings window does not say that changes cannot be saved: $1"
+  # OCR of the small type now and then reads "be" as "he".
+  grep -qiE "cannot [bh]e saved" <<< "$1" || fail "the settings window does not say that changes cannot be saved: $1"
   grep -qF "$2" <<< "$(tr -d ' ' <<< "$1")" || fail "the settings window does not name $2: $1"
 }
