@@ -62,11 +62,11 @@ private:
 
 // The player works on a thread of its own: this waits until it has taken up every request made so
 // far (creating it if need be) and gives what it then reports.
-const SoundStatus *settled(SettingsManager &manager)
+const SoundStatus *settled(SettingsManager &manager, int timeoutMs = 10000)
 {
     manager.preparePlayer();
-    if (!QTest::qWaitFor([&manager]() { return manager.playback()->isSettled(); }, 10000))
-        qWarning("the player did not take up its requests within 10 s");
+    if (!QTest::qWaitFor([&manager]() { return manager.playback()->isSettled(); }, timeoutMs))
+        qWarning("the player did not take up its requests within %d s", timeoutMs / 1000);
     return manager.playback();
 }
 
@@ -637,7 +637,9 @@ void TestSettingsManager::oversizedSoundFileIsRefused()
     manager.saveWavFile(small);
     manager.setSoundType(3);
     manager.playSound();
-    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(small));
+    // Qt 6.8's FFmpeg player takes its time over 50 MB that are mostly not sound, and loads the
+    // next source only once it is done with them.
+    QCOMPARE(settled(manager, 60000)->source(), QUrl::fromLocalFile(small));
     QTRY_COMPARE_WITH_TIMEOUT(
         manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
 }
