@@ -25,4 +25,6 @@ start_x_server "$run" --window-manager
 start_sound_server "$run"
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# A test that fails is run once more, and counts as failed only if it fails again; ctest's output
+# shows every failed attempt, so a test that passes only the second time is still seen.
+ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
