@@ -4,21 +4,13 @@
 # Return, keypad Enter, Escape and Ctrl+W and Ctrl+Q; the alert window asking the window manager
 # for attention without taking the focus.
 
-# A session bus of its own, with the accessibility bus it starts on demand.
-if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then
-  export TAVREL_A11Y_SESSION=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
+# A session bus of its own, with the accessibility bus.
+source "$(dirname "$0")/a11y.sh"
+a11y_session "$0" "$@"
 source "$(dirname "$0")/lib.sh" "$1"
 
-ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/atspi.py")
-launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
-"$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
-BUS_PID=$!
-trap 'e2e_cleanup; kill "$BUS_PID" 2> /dev/null || true' EXIT
-for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
-"${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+trap 'a11y_cleanup; e2e_cleanup' EXIT
+start_a11y_bus
 
 # tree: the clock's accessibility tree, once every window asked for is in it (TREE holds it).
 # Usage: tree WINDOW_NAME...

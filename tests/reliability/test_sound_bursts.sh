@@ -5,21 +5,13 @@
 # the clock within a second.
 
 # A session bus of its own, with the accessibility bus, through which "Test Sound" is found.
-if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then
-  export TAVREL_A11Y_SESSION=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../e2e/a11y.sh"
+a11y_session "$0" "$@"
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
-ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "$0")")/../e2e/atspi.py")
-launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
-"$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
-BUS_PID=$!
-trap 'stop_frame_watch; e2e_cleanup; kill "$BUS_PID" 2> /dev/null || true' EXIT
-for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
-"${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+trap 'stop_frame_watch; a11y_cleanup; e2e_cleanup' EXIT
+start_a11y_bus
 
 # Armed at every minute; alert windows open away from the main and the settings window, so the
 # clicks never land on one.
