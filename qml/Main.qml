@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "components"
+import "alertrule.mjs" as AlertRule
 import "placement.mjs" as Placement
 import "storedvalues.mjs" as StoredValues
 
@@ -21,6 +22,20 @@ ApplicationWindow {
     property bool use24HourClock: false
     property bool useUtcTime: false
     property bool autoCloseEnabled: true
+    // How alerts are counted: "OnTheHour" (multiples of the interval and every full hour) or
+    // "FromStart" (every interval from `timerStart`).
+    property string alertMode: AlertRule.onTheHour
+    // When the timer was last armed, as ISO 8601 UTC text ("2026-12-18T10:23:17.000Z"); kept so
+    // that a clock restarted while armed keeps its count.
+    property string timerStart: ""
+    // Whether the other zone's time is shown under the clock's own.
+    property bool showBothTimes: false
+    // "Next alert 10:30 · in 4:32" while armed, else empty.
+    property string nextAlert: ""
+    // When the next alert comes, on the clock's time: what the activate switch describes.
+    property string nextAlertTime: ""
+    // The other zone's time and its name while both times are shown, else empty.
+    property string otherTime: ""
     property int alertwindowPosX: 200
     property int alertwindowPosY: 200
     property int alertwindowHighX: 400
@@ -33,7 +48,8 @@ ApplicationWindow {
             "audioActive": true,
             "use24HourClock": false,
             "useUtcTime": false,
-            "autoCloseEnabled": true
+            "autoCloseEnabled": true,
+            "showBothTimes": false
         })
     readonly property size alertDefaultSize: Qt.size(400, 300)
     // The least size of the alert window that shows its texts: both at the smallest size they
@@ -56,21 +72,21 @@ ApplicationWindow {
             "bottom": 0
         })
 
-    // Minute (counted from the epoch) of the previous tick and of the last alert raised, and every
-    // minute that raised an alert within `alertMemoryMinutes` of the latest one, so a qualifying
-    // minute alerts on its first tick only and never twice, however the wall clock is set back and
-    // forth meanwhile.
-    property real previousTickMinute: -1
-    property real lastAlertMinute: -1
-    property var alertedMinutes: []
-    readonly property int alertMemoryMinutes: 12 * 60
+    // Instant (ms from the epoch) of the previous tick and the due instant of the last alert
+    // raised, and every due instant that raised an alert within `alertMemoryMs` of the latest one,
+    // so a due instant alerts on its first tick only and never twice, however the wall clock is
+    // set back and forth meanwhile.
+    property real previousTick: -1
+    property real lastAlertDue: -1
+    property var alertedDues: []
+    readonly property real alertMemoryMs: 12 * 60 * 60000
     // How far ahead of a minute its sound starts so that its first sample sounds on the minute:
     // the output latency the sound service has measured (0: not ahead).
     // qmllint disable unqualified
     property int soundLead: SettingsManager.outputLatency
     // qmllint enable unqualified
-    // Minute (from the epoch) whose alert sound was started ahead of it, or -1.
-    property real leadSoundMinute: -1
+    // Due instant (ms from the epoch) whose alert sound was started ahead of it, or -1.
+    property real leadSoundDue: -1
     // The instants (ms from the epoch) where the day that `date` shows begins and ends, and whether
     // that day is the UTC one, so the date is formatted once a day.
     property real dateFrom: 0
@@ -174,30 +190,20 @@ ApplicationWindow {
         timePixelSize = fittedPixelSize(timeFitMetrics, time, room, 60, 10);
     }
 
-    // Every multiple of the interval qualifies, and minute 0 always; interval 0 leaves only minute 0.
-    function isQualifyingMinute(minutes: int, interval: int): bool {
-        return minutes % interval === 0 || minutes === 0;
-    }
-
-    // Whether the tick at this minute and second raises an alert: the first tick of a qualifying
-    // minute, within its first five seconds, when armed, with no alert window open and no alert
-    // raised for this minute already (`alerted` lists the minutes that raised one).
-    function alertDue(minutes: int, seconds: int, minute: real, previousMinute: real, alerted: var, interval: int, armed: bool, alertOpen: bool): bool {
-        return armed && !alertOpen && isQualifyingMinute(minutes, interval) && seconds < 5 && minute !== previousMinute && !alerted.includes(minute);
-    }
-
-    // The alerted minutes with this one added, keeping those within `span` minutes of it either
-    // way: a clock set back or forward by less than that still knows what has alerted.
-    function rememberAlert(alerted: var, minute: real, span: int): var {
-        const kept = alerted.filter(m => Math.abs(m - minute) <= span && m !== minute);
-        kept.push(minute);
-        return kept;
+    // The alert rule as it stands: mode, interval, start of the count and the displayed zone.
+    function alertRule(): var {
+        return {
+            "mode": alertMode,
+            "interval": timerMinutes,
+            "start": Date.parse(timerStart),
+            "offsetAt": AlertRule.zoneOffsets(useUtcTime)
+        };
     }
 
     // Forgets every alert raised so far, so any qualifying minute may alert again.
     function forgetAlerts() {
-        alertedMinutes = [];
-        lastAlertMinute = -1;
+        alertedDues = [];
+        lastAlertDue = -1;
     }
 
     // Milliseconds from this instant to just after the next whole second. A tick that still comes
@@ -214,49 +220,71 @@ ApplicationWindow {
         return wait <= 1000 && wait > 1000 - tickLateness ? 1000 : wait;
     }
 
-    // Milliseconds from this instant until the sound of the coming minute is to start, `lead`
-    // milliseconds ahead of it, when that minute qualifies and the start falls within the next
-    // second (so it is the last tick before the start that plans it); otherwise -1, and the tick
-    // on the minute starts the sound.
-    function msUntilLeadSound(instant: date, interval: int, lead: int, utc: bool): int {
-        if (lead <= 0)
-            return -1;
-        const boundary = (Math.floor(instant.getTime() / 60000) + 1) * 60000;
-        const wait = boundary - lead - instant.getTime();
-        if (wait < 0 || wait >= 1000)
-            return -1;
-        const coming = new Date(boundary);
-        return isQualifyingMinute(utc ? coming.getUTCMinutes() : coming.getMinutes(), interval) ? wait : -1;
-    }
-
-    // Plans the coming minute's sound ahead of it, when an alert with sound is due then.
-    function planLeadSound(instant: date) {
+    // Plans the next alert's sound ahead of it, when that alert, with sound, is near.
+    function planLeadSound(instant: date, rule: var) {
         if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
             return;
-        const wait = msUntilLeadSound(instant, timerMinutes, soundLead, useUtcTime);
+        const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule);
         if (wait < 0)
             return;
-        leadSoundTimer.minute = Math.floor(instant.getTime() / 60000) + 1;
+        leadSoundTimer.due = AlertRule.nextDue(instant.getTime(), rule);
         leadSoundTimer.interval = Math.max(1, wait);
         leadSoundTimer.start();
     }
 
-    // Starts the planned minute's sound, unless the alert no longer applies or the clock has moved
-    // away from that minute meanwhile.
-    function startLeadSound(instant: date, minute: real) {
-        const untilMinute = minute * 60000 - instant.getTime();
-        if (!timerActive || !audioActive || alertActive || alertedMinutes.includes(minute) || untilMinute > soundLead + 100 || untilMinute < -1000)
+    // Starts the planned alert's sound, unless the alert no longer applies or the clock has moved
+    // away from its due instant meanwhile.
+    function startLeadSound(instant: date, due: real) {
+        const untilDue = due - instant.getTime();
+        if (!timerActive || !audioActive || alertActive || alertedDues.includes(due) || untilDue > soundLead + 100 || untilDue < -1000)
             return;
-        leadSoundMinute = minute;
+        leadSoundDue = due;
         SettingsManager.playSound(); // qmllint disable unqualified
     }
 
-    // Drops a planned sound; one started ahead of a minute that has not begun is silenced.
+    // Drops a planned sound; one started ahead of an alert whose instant has not come is silenced.
     function cancelLeadSound() {
         leadSoundTimer.stop();
-        if (leadSoundMinute >= 0 && currentTime().getTime() < leadSoundMinute * 60000)
+        if (leadSoundDue >= 0 && currentTime().getTime() < leadSoundDue)
             SettingsManager.stopSound(); // qmllint disable unqualified
-        leadSoundMinute = -1;
+        leadSoundDue = -1;
+    }
+
+    // The other zone's time and its name: UTC under local time, local time under UTC.
+    function formatOtherTime(instant: date, utc: bool, use24Hour: bool): string {
+        if (utc)
+            return formatTime(instant.getHours(), instant.getMinutes(), instant.getSeconds(), use24Hour) + "  Local";
+        return formatTime(instant.getUTCHours(), instant.getUTCMinutes(), instant.getUTCSeconds(), use24Hour) + "  UTC";
+    }
+
+    // The next alert's time on the clock's zone, without the count down to it.
+    function dueTimeText(instant: date, rule: var): string {
+        const due = AlertRule.nextDue(instant.getTime(), rule);
+        return isNaN(due) ? "" : AlertRule.formatDueTime(AlertRule.wallFields(due, rule.offsetAt(due)), use24HourClock);
+    }
+
+    // Tells when the next alert comes, while the timer is armed.
+    function showNextAlert(instant: date, rule: var) {
+        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock) : "";
+        nextAlertTime = timerActive ? dueTimeText(instant, rule) : "";
+    }
+
+    // The texts that follow the settings, shown again at once when one changes rather than at
+    // the next tick.
+    function showSettingsNow() {
+        const now = currentTime();
+        otherTime = showBothTimes ? formatOtherTime(now, useUtcTime, use24HourClock) : "";
+        showNextAlert(now, alertRule());
+    }
+
+    // Arms or disarms the timer. Arming starts the count of "FromStart" alerts, at the whole
+    // second the button is pressed in.
+    function toggleTimer() {
+        if (!timerActive) {
+            const now = currentTime().getTime();
+            timerStart = new Date(now - now % 1000).toISOString();
+        }
+        timerActive = !timerActive;
     }
 
     // Hours, minutes and seconds are those of the displayed clock: UTC or local.
@@ -268,15 +296,17 @@ ApplicationWindow {
         const now = instant.getTime();
         if (now < dateFrom || now >= dateUntil || utc !== dateInUtc)
             showDate(instant, utc);
-        const minute = Math.floor(now / 60000);
-        const due = alertDue(minutes, seconds, minute, previousTickMinute, alertedMinutes, timerMinutes, timerActive, alertActive);
-        previousTickMinute = minute;
-        if (due) {
-            alertedMinutes = rememberAlert(alertedMinutes, minute, alertMemoryMinutes);
-            lastAlertMinute = minute;
-            raiseAlert(leadSoundMinute === minute);
+        otherTime = showBothTimes ? formatOtherTime(instant, utc, use24HourClock) : "";
+        const rule = alertRule();
+        showNextAlert(instant, rule);
+        const due = timerActive && !alertActive ? AlertRule.alertDue(now, previousTick, alertedDues, rule) : NaN;
+        previousTick = now;
+        if (!isNaN(due)) {
+            alertedDues = AlertRule.rememberAlert(alertedDues, due, alertMemoryMs);
+            lastAlertDue = due;
+            raiseAlert(leadSoundDue === due);
         } else {
-            planLeadSound(instant);
+            planLeadSound(instant, rule);
         }
     }
 
@@ -327,7 +357,7 @@ ApplicationWindow {
     // window follows in the next turn of the event loop, so building it does not hold the sound back.
     function raiseAlert(soundStartedAhead: bool) {
         const soundNow = audioActive && !soundStartedAhead;
-        leadSoundMinute = -1;
+        leadSoundDue = -1;
         if (soundNow)
             SettingsManager.playSound(); // qmllint disable unqualified
         if (!visualActive)
@@ -340,7 +370,7 @@ ApplicationWindow {
 
     function displayAlertNow() {
         leadSoundTimer.stop();
-        leadSoundMinute = -1;
+        leadSoundDue = -1;
         SettingsManager.playSound(); // qmllint disable unqualified
         Qt.callLater(openAlertWindow);
     }
@@ -401,6 +431,9 @@ ApplicationWindow {
             stored[name] = mainWindowSettings.value(name);
         for (const name of StoredValues.unusableSwitches(stored, switchDefaults))
             root[name] = switchDefaults[name];
+        alertMode = StoredValues.choice(mainWindowSettings.value("alertMode"), AlertRule.modes);
+        const now = currentTime().getTime();
+        timerStart = StoredValues.instantText(timerStart, new Date(now - now % 1000).toISOString());
         const size = StoredValues.alertSize(Qt.size(alertwindowHighX, alertwindowVertY), alertLeastSize, alertDefaultSize);
         alertwindowHighX = size.width;
         alertwindowVertY = size.height;
@@ -477,9 +510,16 @@ ApplicationWindow {
     onActiveChanged: focusShower.restart()
     onTimerActiveChanged: {
         describeTimerState();
+        showSettingsNow();
         if (!timerActive)
             cancelLeadSound();
     }
+    onAlertModeChanged: showSettingsNow()
+    onTimerMinutesChanged: showSettingsNow()
+    onTimerStartChanged: showSettingsNow()
+    onUseUtcTimeChanged: showSettingsNow()
+    onUse24HourClockChanged: showSettingsNow()
+    onShowBothTimesChanged: showSettingsNow()
     onAudioActiveChanged: {
         if (!audioActive)
             cancelLeadSound();
@@ -528,6 +568,9 @@ ApplicationWindow {
         property alias useUtcTime: root.useUtcTime
         property alias timerMinutes: root.timerMinutes
         property alias autoCloseEnabled: root.autoCloseEnabled
+        property alias alertMode: root.alertMode
+        property alias timerStart: root.timerStart
+        property alias showBothTimes: root.showBothTimes
 
         category: "MainWindow"
     }
@@ -646,6 +689,24 @@ ApplicationWindow {
             }
         }
 
+        // The other zone's time, while both are shown.
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.showBothTimes
+
+            Label {
+                id: otherTimeLabel
+
+                objectName: "otherTimeLabel"
+                Layout.maximumWidth: root.contentWidth - 20
+                text: root.otherTime
+                color: "#fe4b17"
+                font.pixelSize: 20
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 10
+            }
+        }
+
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
 
@@ -675,8 +736,10 @@ ApplicationWindow {
                 // Qt 6.4 gives a button the check box role only when it is checkable. A click then
                 // checks it by itself, which is undone at once; the click handler arms the timer.
                 checkable: true
-                // The switch's name stays; its state says whether the timer is armed.
+                // The switch's name stays; its state says whether the timer is armed, and its
+                // description when the next alert comes.
                 Accessible.name: qsTr("Activate Timer")
+                Accessible.description: root.nextAlertTime.length > 0 ? qsTr("Next alert") + " " + root.nextAlertTime : ""
                 // A screen reader's press or toggle is a click.
                 Accessible.onPressAction: clicked()
                 Accessible.onToggleAction: clicked()
@@ -692,7 +755,7 @@ ApplicationWindow {
                     if (!event.isAutoRepeat)
                         clicked();
                 }
-                onClicked: root.timerActive = !root.timerActive
+                onClicked: root.toggleTimer()
 
                 background: Rectangle {
                     implicitWidth: 200
@@ -710,7 +773,34 @@ ApplicationWindow {
             }
         }
 
+        // When the next alert comes, while armed. Its room is kept while disarmed, so arming moves
+        // nothing.
         Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: root.contentWidth - 20
+            implicitWidth: nextAlertLabel.implicitWidth
+            implicitHeight: Math.ceil(nextAlertMetrics.height)
+
+            Label {
+                id: nextAlertLabel
+
+                objectName: "nextAlertLabel"
+                anchors.fill: parent
+                visible: root.timerActive
+                text: root.nextAlert
+                color: "lightgreen"
+                font.pixelSize: 16
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 8
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.name: text
+            }
+
+            FontMetrics {
+                id: nextAlertMetrics
+
+                font: nextAlertLabel.font
+            }
         }
 
         RowLayout {
@@ -741,11 +831,11 @@ ApplicationWindow {
         Timer {
             id: leadSoundTimer
 
-            // The minute (from the epoch) whose sound this timer starts.
-            property real minute: -1
+            // The due instant (ms from the epoch) whose sound this timer starts.
+            property real due: -1
 
             objectName: "leadSoundTimer"
-            onTriggered: root.startLeadSound(root.currentTime(), minute)
+            onTriggered: root.startLeadSound(root.currentTime(), due)
         }
 
         Timer {

@@ -165,6 +165,8 @@ ApplicationWindow {
         clockFormatButton.show(root.use24HourClock, "yellow", "#4490ed");
         utcSwitch.show(root.useUtcTime, "yellow", "#4490ed");
         manualSwitch.show(!root.autoCloseEnabled, "yellow", "#4490ed");
+        bothTimesSwitch.show(root.showBothTimes, "yellow", "#4490ed");
+        alertModeSwitch.show(root.alertMode === "FromStart", "yellow", "#4490ed");
     }
 
     // The window asks to be activated when it opens.
@@ -203,6 +205,16 @@ ApplicationWindow {
     function toggleAutoClose() {
         root.autoCloseEnabled = !root.autoCloseEnabled;
         manualSwitch.flip("yellow", "#4490ed");
+    }
+
+    function toggleBothTimes() {
+        root.showBothTimes = bothTimesSwitch.flip("yellow", "#4490ed");
+    }
+
+    // "From Start" counts the interval from the moment the timer is armed; "On the Hour" from the
+    // full hour.
+    function toggleAlertMode() {
+        root.alertMode = alertModeSwitch.flip("yellow", "#4490ed") ? "FromStart" : "OnTheHour";
     }
 
     function stepInterval() {
@@ -443,6 +455,33 @@ ApplicationWindow {
                 text: buttonState ? "Manual" : "Auto"
                 toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
                 onClicked: menuWindow.toggleAutoClose()
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            spacing: 50
+
+            ToggleButton {
+                id: bothTimesSwitch
+
+                objectName: "bothTimesSwitch"
+                stateful: true
+                Accessible.name: "Show Both Times"
+                text: "Show Both Times"
+                toolTipText: "  Show local time and UTC together  "
+                onClicked: menuWindow.toggleBothTimes()
+            }
+
+            ToggleButton {
+                id: alertModeSwitch
+
+                objectName: "alertModeSwitch"
+                stateful: true
+                Accessible.name: "From Start"
+                text: buttonState ? "From Start" : "On the Hour"
+                toolTipText: "  Count the interval from the full hour\n                or from activating the timer  "
+                onClicked: menuWindow.toggleAlertMode()
             }
         }
 

@@ -28,3 +28,15 @@ export function alertSize(stored, least, fallback) {
         "height": usable ? stored.height : fallback.height
     };
 }
+
+// A stored choice: the value where it is one of the choices, else the first (the default).
+export function choice(value, choices) {
+    return choices.includes(value) ? value : choices[0];
+}
+
+// A stored instant, kept as ISO 8601 UTC text ("2026-12-18T10:23:17.000Z"): the text where it is
+// one, else `fallback`.
+export function instantText(value, fallback) {
+    const iso = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,3})?Z$/;
+    return typeof value === "string" && iso.test(value) && !isNaN(Date.parse(value)) ? value : fallback;
+}

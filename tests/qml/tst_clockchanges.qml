@@ -36,9 +36,9 @@ TestCase {
         const alerted = [];
         for (let i = 0; i < count; ++i) {
             const instant = new Date(utcStart + i * 1000 + 20);
-            const before = window.lastAlertMinute;
+            const before = window.lastAlertDue;
             window.tick(instant);
-            if (window.lastAlertMinute !== before)
+            if (window.lastAlertDue !== before)
                 alerted.push(utc ? pad(instant.getUTCHours()) + ":" + pad(instant.getUTCMinutes()) : pad(instant.getHours()) + ":" + pad(instant.getMinutes()));
         }
         return alerted;
@@ -62,9 +62,9 @@ TestCase {
     function alertsAt(instants: var): var {
         const alerted = [];
         for (let i = 0; i < instants.length; ++i) {
-            const before = window.lastAlertMinute;
+            const before = window.lastAlertDue;
             window.tick(instants[i]);
-            if (window.lastAlertMinute !== before)
+            if (window.lastAlertDue !== before)
                 alerted.push(i);
         }
         return alerted;

@@ -108,122 +108,14 @@ TestCase {
         compare(zone.text, "Universal Time");
     }
 
-    // minutes, seconds, epoch minute, previous tick's minute, alerted minutes, interval, armed, alert open
-    function test_alertDue_data() {
-        const m = 29000000;
-        return [{
-                "tag": "interval 0 at minute 0",
-                "args": [0, 0, m, m - 1, [], 0, true, false],
-                "due": true
-            }, {
-                "tag": "interval 0 at minute 30",
-                "args": [30, 0, m, m - 1, [], 0, true, false],
-                "due": false
-            }, {
-                "tag": "interval 1 at minute 37",
-                "args": [37, 0, m, m - 1, [], 1, true, false],
-                "due": true
-            }, {
-                "tag": "interval 7 at minute 56",
-                "args": [56, 0, m, m - 1, [], 7, true, false],
-                "due": true
-            }, {
-                "tag": "interval 7 at minute 57",
-                "args": [57, 0, m, m - 1, [], 7, true, false],
-                "due": false
-            }, {
-                "tag": "interval 7 at minute 0",
-                "args": [0, 0, m, m - 1, [], 7, true, false],
-                "due": true
-            }, {
-                "tag": "interval 15 at minute 45",
-                "args": [45, 0, m, m - 1, [], 15, true, false],
-                "due": true
-            }, {
-                "tag": "interval 15 at minute 50",
-                "args": [50, 0, m, m - 1, [], 15, true, false],
-                "due": false
-            }, {
-                "tag": "interval 30 at minute 30",
-                "args": [30, 0, m, m - 1, [], 30, true, false],
-                "due": true
-            }, {
-                "tag": "interval 30 at minute 15",
-                "args": [15, 0, m, m - 1, [], 30, true, false],
-                "due": false
-            }, {
-                "tag": "disarmed",
-                "args": [30, 0, m, m - 1, [], 15, false, false],
-                "due": false
-            }, {
-                "tag": "alert window open",
-                "args": [30, 0, m, m - 1, [], 15, true, true],
-                "due": false
-            }, {
-                "tag": "late first tick at second 1",
-                "args": [30, 1, m, m - 1, [], 15, true, false],
-                "due": true
-            }, {
-                "tag": "first tick at second 4",
-                "args": [30, 4, m, m - 1, [], 15, true, false],
-                "due": true
-            }, {
-                "tag": "first tick at second 5",
-                "args": [30, 5, m, m - 1, [], 15, true, false],
-                "due": false
-            }, {
-                "tag": "second tick in second 0",
-                "args": [30, 0, m, m, [], 15, true, false],
-                "due": false
-            }, {
-                "tag": "minute already alerted",
-                "args": [30, 0, m, m - 1, [m - 90, m, m + 60], 15, true, false],
-                "due": false
-            }];
-    }
-
-    function test_alertDue(data) {
-        compare(window.alertDue.apply(window, data.args), data.due);
-    }
-
-    // alerted minutes before, the minute alerting now, how far back and ahead they are kept
-    function test_rememberAlert_data() {
-        const m = 29000000;
-        return [{
-                "tag": "first alert",
-                "args": [[], m, 720],
-                "kept": [m]
-            }, {
-                "tag": "earlier alerts within the span stay",
-                "args": [[m - 720, m - 60, m - 15], m, 720],
-                "kept": [m - 720, m - 60, m - 15, m]
-            }, {
-                "tag": "alerts more than the span before are forgotten",
-                "args": [[m - 721, m - 60], m, 720],
-                "kept": [m - 60, m]
-            }, {
-                "tag": "clock set back: the later alerts stay, those too far ahead go",
-                "args": [[m + 60, m + 721], m, 720],
-                "kept": [m + 60, m]
-            }, {
-                "tag": "a minute already listed is listed once",
-                "args": [[m, m + 15], m, 720],
-                "kept": [m + 15, m]
-            }];
-    }
-
-    function test_rememberAlert(data) {
-        compare(window.rememberAlert.apply(window, data.args), data.kept);
-    }
-
     // Drives the tick through a stretch of time and lists the minutes that raised an alert.
     function alertsOver(startHours, startMinutes, startSeconds, stepMs, count) {
         let instant = new Date(2026, 11, 18, startHours, startMinutes, startSeconds, 20);
         const alerted = [];
         for (let i = 0; i < count; ++i) {
-            const before = window.lastAlertMinute;
+            const before = window.lastAlertDue;
             window.tick(instant);
-            if (window.lastAlertMinute !== before)
+            if (window.lastAlertDue !== before)
                 alerted.push(instant.getHours() + ":" + instant.getMinutes() + ":" + instant.getSeconds());
             instant = new Date(instant.getTime() + stepMs);
         }
@@ -253,6 +145,28 @@ TestCase {
         compare(alertsOver(10, 15, 2, 1000, 30), []);
     }
 
+    // A qualifying minute passes without an alert while the timer is disarmed or an alert window
+    // is open.
+    function test_noAlertWhileDisarmedOrOpen_data() {
+        return [{
+                "tag": "disarmed",
+                "armed": false,
+                "open": false
+            }, {
+                "tag": "alert window open",
+                "armed": true,
+                "open": true
+            }];
+    }
+
+    function test_noAlertWhileDisarmedOrOpen(data) {
+        window.timerMinutes = 15;
+        window.timerActive = data.armed;
+        window.alertActive = data.open;
+        compare(alertsOver(10, 29, 58, 1000, 5), []);
+        window.alertActive = false;
+    }
+
     function test_bothAlertsOffDoNothing() {
         window.timerActive = true;
         window.timerMinutes = 1;
@@ -276,62 +190,9 @@ TestCase {
         return player();
     }
 
-    function test_msUntilLeadSound_data() {
-        const at = (h, m, s, ms) => new Date(2026, 11, 18, h, m, s, ms);
-        return [{
-                "tag": "last tick before a qualifying minute",
-                "args": [at(10, 14, 59, 5), 15, 150, false],
-                "wait": 845
-            }, {
-                "tag": "latency not measured",
-                "args": [at(10, 14, 59, 5), 15, 0, false],
-                "wait": -1
-            }, {
-                "tag": "coming minute does not qualify",
-                "args": [at(10, 13, 59, 5), 15, 150, false],
-                "wait": -1
-            }, {
-                "tag": "start more than a second away",
-                "args": [at(10, 14, 58, 5), 15, 150, false],
-                "wait": -1
-            }, {
-                "tag": "late tick, start already past",
-                "args": [at(10, 14, 59, 900), 15, 150, false],
-                "wait": -1
-            }, {
-                "tag": "start exactly now",
-                "args": [at(10, 14, 59, 850), 15, 150, false],
-                "wait": 0
-            }, {
-                "tag": "full hour with interval 7",
-                "args": [at(10, 59, 59, 5), 7, 150, false],
-                "wait": 845
-            }, {
-                "tag": "full hour with interval 0",
-                "args": [at(10, 59, 59, 5), 0, 150, false],
-                "wait": 845
-            }, {
-                "tag": "half hour with interval 0",
-                "args": [at(10, 29, 59, 5), 0, 150, false],
-                "wait": -1
-            }, {
-                "tag": "lead longer than a second, planned a tick earlier",
-                "args": [at(10, 14, 58, 5), 15, 1200, false],
-                "wait": 795
-            }, {
-                "tag": "UTC clock",
-                "args": [new Date(Date.UTC(2026, 11, 18, 10, 44, 59, 5)), 15, 150, true],
-                "wait": 845
-            }];
-    }
-
-    function test_msUntilLeadSound(data) {
-        compare(window.msUntilLeadSound.apply(window, data.args), data.wait);
-    }
-
-    // Minute from the epoch of a local time on 2026-12-18.
-    function epochMinute(hours: int, minutes: int): real {
-        return Math.floor(new Date(2026, 11, 18, hours, minutes, 0).getTime() / 60000);
+    // The instant (ms from the epoch) a local minute of 2026-12-18 begins at.
+    function minuteStart(hours: int, minutes: int): real {
+        return new Date(2026, 11, 18, hours, minutes, 0).getTime();
     }
 
     // The sound started ahead of the minute is the alert's sound: the tick on the minute raises
@@ -342,21 +203,21 @@ TestCase {
         window.timerActive = true;
         window.timerMinutes = 15;
         window.visualActive = true;
-        const minute = epochMinute(10, 15);
+        const minute = minuteStart(10, 15);
         window.tick(new Date(2026, 11, 18, 10, 14, 58, 5));
         verify(!leadTimer().running, "planned only from the last tick before the start");
         window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
         verify(leadTimer().running);
-        compare(leadTimer().minute, minute);
+        compare(leadTimer().due, minute);
         compare(leadTimer().interval, 845);
         leadTimer().stop();
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
-        compare(window.leadSoundMinute, minute);
+        compare(window.leadSoundDue, minute);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         soundStarts.target = player();
         soundStarts.clear();
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
-        compare(window.lastAlertMinute, minute);
+        compare(window.lastAlertDue, minute);
         compare(window.alertActive, true, "the window opens on the minute");
         wait(50);
         settledPlayer();
@@ -390,17 +251,17 @@ TestCase {
         window.audioActive = true;
         window.timerActive = true;
         window.timerMinutes = 15;
-        const minute = epochMinute(10, 15);
+        const minute = minuteStart(10, 15);
         window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
         verify(leadTimer().running);
         data.change();
         leadTimer().stop();
         window.startLeadSound(data.at, minute);
-        compare(window.leadSoundMinute, -1);
+        compare(window.leadSoundDue, -1);
         compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         window.alertActive = false;
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
-        compare(window.lastAlertMinute, minute);
+        compare(window.lastAlertDue, minute);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         SettingsManager.stopSound();
     }
@@ -430,13 +291,13 @@ TestCase {
         window.timerActive = true;
         window.audioActive = true;
         // Started ahead of a minute still to come on the real clock.
-        const coming = Math.floor(Date.now() / 60000) + 2;
-        window.startLeadSound(new Date(coming * 60000 - 150), coming);
-        compare(window.leadSoundMinute, coming);
+        const coming = (Math.floor(Date.now() / 60000) + 2) * 60000;
+        window.startLeadSound(new Date(coming - 150), coming);
+        compare(window.leadSoundDue, coming);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
         data.change();
         tryCompare(player(), "playbackState", MediaPlayer.StoppedState);
-        compare(window.leadSoundMinute, -1);
+        compare(window.leadSoundDue, -1);
     }
 
     // The time label's size is found as a label fitting its text by shrinking (Text.Fit) finds it.

@@ -1,0 +1,159 @@
+// The interval alert's rule: which instants an alert is due at, whether a tick raises one, and
+// when the next one comes. The tick, the sound started ahead of an alert and the "Next alert"
+// line all ask this one module, so they never disagree.
+//
+// Instants are milliseconds from the epoch. A rule is a plain object:
+//   mode      "OnTheHour": every minute of the hour that is a multiple of `interval`, and every
+//             full hour, on the clock of the zone; "FromStart": every `interval` minutes counted
+//             from `start`, whatever the zone.
+//   interval  minutes between alerts (0: on the hour only; in "FromStart" mode, an hour)
+//   start     the instant the count began ("FromStart" mode only)
+//   offsetAt  function(instant) -> the zone's offset from UTC in minutes at that instant
+//             (0 for UTC; see `zoneOffsets`)
+
+export const onTheHour = "OnTheHour";
+export const fromStart = "FromStart";
+export const modes = [onTheHour, fromStart];
+
+// How long after its due instant a first tick still raises the alert: one first seen later (the
+// clock was set forward past it, the machine slept through it) raises nothing.
+export const graceMs = 5000;
+
+// A "FromStart" count with no interval set counts whole hours, as "OnTheHour" then alerts only on
+// the hour.
+export const defaultCountMinutes = 60;
+
+// The longest stretch searched for an "OnTheHour" due minute. Minute 0 of each hour qualifies,
+// so one comes within the hour unless a zone's clock is set so as to skip it.
+const searchMinutes = 3 * 24 * 60;
+
+// The offsets of the displayed clock: the process's local zone, or UTC.
+export function zoneOffsets(utc) {
+    return utc ? () => 0 : instant => -new Date(instant).getTimezoneOffset();
+}
+
+// Hours, minutes and seconds of an instant on a clock that many minutes ahead of UTC.
+export function wallFields(instant, offsetMinutes) {
+    const shifted = new Date(instant + offsetMinutes * 60000);
+    return {
+        "hours": shifted.getUTCHours(),
+        "minutes": shifted.getUTCMinutes(),
+        "seconds": shifted.getUTCSeconds()
+    };
+}
+
+// Every multiple of the interval qualifies, and minute 0 always; interval 0 leaves only minute 0.
+export function isQualifyingMinute(minutes, interval) {
+    return minutes % interval === 0 || minutes === 0;
+}
+
+// The count's step in milliseconds.
+function countStep(rule) {
+    return (rule.interval >= 1 ? rule.interval : defaultCountMinutes) * 60000;
+}
+
+// Whether an "OnTheHour" alert is due at the start of the minute that begins at this instant.
+function minuteQualifies(minuteStart, rule) {
+    return isQualifyingMinute(wallFields(minuteStart, rule.offsetAt(minuteStart)).minutes, rule.interval);
+}
+
+// The latest due instant at or before this one, or NaN when none is known (none within the
+// searched stretch). The start of a "FromStart" count is no due instant itself: pressing the
+// button raises no alert.
+export function dueAtOrBefore(instant, rule) {
+    if (rule.mode === fromStart) {
+        const step = countStep(rule);
+        let k = Math.floor((instant - rule.start) / step);
+        if (k === 0)
+            k = -1;
+        return rule.start + k * step;
+    }
+    let minute = Math.floor(instant / 60000);
+    for (let i = 0; i < searchMinutes; ++i, --minute) {
+        if (minuteQualifies(minute * 60000, rule))
+            return minute * 60000;
+    }
+    return NaN;
+}
+
+// The first due instant after this one, or NaN when none comes within the searched stretch.
+export function nextDue(instant, rule) {
+    if (rule.mode === fromStart) {
+        const step = countStep(rule);
+        let k = Math.floor((instant - rule.start) / step) + 1;
+        if (k === 0)
+            k = 1;
+        return rule.start + k * step;
+    }
+    let minute = Math.floor(instant / 60000) + 1;
+    for (let i = 0; i < searchMinutes; ++i, ++minute) {
+        if (minuteQualifies(minute * 60000, rule))
+            return minute * 60000;
+    }
+    return NaN;
+}
+
+// The due instant a tick at `instant` raises an alert for, or NaN when it raises none. It is the
+// latest due instant, if the tick comes within `graceMs` of it, is the first tick seen within the
+// minute from it (the previous tick, at `previousTick`, came before it or a minute or more after
+// it: the clock was set back), and no alert was raised for it yet (`alerted` lists the due
+// instants that raised one). Whether the timer is armed is the caller's.
+export function alertDue(instant, previousTick, alerted, rule) {
+    const due = dueAtOrBefore(instant, rule);
+    if (!(instant - due < graceMs))
+        return NaN;
+    const firstSeen = previousTick < due || previousTick >= due + 60000;
+    return firstSeen && !alerted.includes(due) ? due : NaN;
+}
+
+// The alerted due instants with this one added, keeping those within `spanMs` of it either way:
+// a clock set back or forward by less than that still knows what has alerted.
+export function rememberAlert(alerted, due, spanMs) {
+    const kept = alerted.filter(d => Math.abs(d - due) <= spanMs && d !== due);
+    kept.push(due);
+    return kept;
+}
+
+// Milliseconds from this instant until the sound of the next due instant is to start, `lead`
+// milliseconds ahead of it, when that start falls within the next second (so it is the last
+// tick before the start that plans it); otherwise -1, and the tick at the due instant starts the
+// sound.
+export function msUntilLeadSound(instant, lead, rule) {
+    if (lead <= 0)
+        return -1;
+    const wait = nextDue(instant, rule) - lead - instant;
+    return wait >= 0 && wait < 1000 ? wait : -1;
+}
+
+// "4:32" for 272 seconds; "1:04:05" from an hour on.
+export function formatCountdown(seconds) {
+    const hours = Math.floor(seconds / 3600);
+    const minutes = Math.floor(seconds / 60) % 60;
+    const rest = seconds % 60;
+    const tail = (rest < 10 ? ":0" : ":") + rest;
+    if (hours === 0)
+        return minutes + tail;
+    return hours + (minutes < 10 ? ":0" : ":") + minutes + tail;
+}
+
+// A due time as the clock shows its hours: "10:30" or "10:30 AM"; with its seconds where it has
+// any (a count from a moment within a minute).
+export function formatDueTime(fields, use24Hour) {
+    const minutes = (fields.minutes < 10 ? ":0" : ":") + fields.minutes;
+    const seconds = fields.seconds === 0 ? "" : (fields.seconds < 10 ? ":0" : ":") + fields.seconds;
+    if (use24Hour)
+        return (fields.hours < 10 ? "0" : "") + fields.hours + minutes + seconds;
+    const hour = fields.hours % 12 === 0 ? 12 : fields.hours % 12;
+    return hour + minutes + seconds + (fields.hours >= 12 ? " PM" : " AM");
+}
+
+// The next alert as the main window tells it at this instant: its time on the rule's clock and
+// the whole seconds left until it, rounded up ("Next alert 10:30 · in 4:32"); empty when none is
+// known.
+export function nextAlertText(instant, rule, use24Hour) {
+    const due = nextDue(instant, rule);
+    if (isNaN(due))
+        return "";
+    const left = Math.ceil((due - instant) / 1000);
+    return "Next alert " + formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour) + " · in " + formatCountdown(left);
+}
