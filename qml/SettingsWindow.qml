@@ -501,6 +501,10 @@ ApplicationWindow {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
+
+        // Room below the lowest row, as above the highest.
+        Item {
+        }
     }
 
     Announcer {

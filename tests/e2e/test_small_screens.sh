@@ -89,14 +89,21 @@ for size in 320x240 480x320; do
   sleep 1
   on_screen "$settings" "the settings window"
   settings_w=$(geometry "$settings" | cut -d' ' -f3)
-  whole_buttons "$settings" $((settings_w / 4)) 4 "the settings window's left column"
-  whole_buttons "$settings" $((settings_w * 3 / 4)) 4 "the settings window's right column"
+  whole_buttons "$settings" $((settings_w / 4)) 5 "the settings window's left column"
+  whole_buttons "$settings" $((settings_w * 3 / 4)) 5 "the settings window's right column"
   screenshot "small-screen-$size-settings" > /dev/null
   on_screen "$settings" "the settings window, a moment later"
-  # The lowest button of the right column (Auto / Manual) works.
+  # The fourth button of the right column (Auto / Manual) works.
   click_window "$settings" $((settings_w * 3 / 4)) "$(button_middle "$settings" $((settings_w * 3 / 4)) 4)"
   for _ in $(seq 30); do [ "$(ini_get MainWindow autoCloseEnabled)" = false ] && break; sleep 0.1; done
-  [ "$(ini_get MainWindow autoCloseEnabled)" = false ] || fail "$size: the lowest button of the settings window did not work"
+  [ "$(ini_get MainWindow autoCloseEnabled)" = false ] || fail "$size: Auto / Manual, low in the settings window, did not work"
+  # So does the lowest (On the Hour / From Start), found with no button hovered (a hovered
+  # button's border takes another colour).
+  xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
+  sleep 0.3
+  click_window "$settings" $((settings_w * 3 / 4)) "$(button_middle "$settings" $((settings_w * 3 / 4)) 5)"
+  for _ in $(seq 30); do [ "$(ini_get MainWindow alertMode)" = FromStart ] && break; sleep 0.1; done
+  [ "$(ini_get MainWindow alertMode)" = FromStart ] || fail "$size: the lowest button of the settings window did not work"
   stop_clock
   servers_stop
   server_pids=()

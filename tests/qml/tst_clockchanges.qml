@@ -56,6 +56,7 @@ TestCase {
         window.audioActive = false;
         window.use24HourClock = true;
         window.timerActive = true;
+        window.alertMode = "OnTheHour";
     }
 
     // Local instants, ticked in order: the alerts they raise (as indexes into the list).
@@ -114,6 +115,27 @@ TestCase {
     function test_clockSetForwardOrBack(data) {
         window.timerMinutes = 15;
         compare(alertsAt(data.instants), data.alerts);
+    }
+
+    // Counted from the start, the clock set forward and back: each due instant alerts on its
+    // first tick within its first seconds, once; a full hour is nothing special.
+    function test_fromStartAcrossClockChanges() {
+        const at = (h, m, s) => new Date(2026, 11, 18, h, m, s, 20);
+        window.useUtcTime = false;
+        window.timerMinutes = 10;
+        window.alertMode = "FromStart";
+        window.timerStart = new Date(2026, 11, 18, 10, 23, 17).toISOString();
+        const instants = [at(10, 23, 18), at(10, 29, 59), at(10, 30, 0), at(10, 33, 16), at(10, 33, 17), at(10, 33, 18),
+            // set back across 10:33:17, which has alerted
+            at(10, 33, 10), at(10, 33, 17), at(10, 33, 18),
+            // forward into 10:43:19: within the first seconds
+            at(10, 43, 19), at(10, 43, 20),
+            // forward past 10:53:17 by 13 s: too late for it
+            at(10, 53, 30), at(11, 0, 0), at(11, 3, 16), at(11, 3, 17),
+            // back an hour: the count's instants come round as the wall clock gives them
+            at(10, 3, 16), at(10, 3, 17), at(10, 3, 18)];
+        compare(alertsAt(instants), [4, 9, 14, 16]);
+        compare(window.nextAlert, "Next alert 10:13:17 · in 9:59");
     }
 
     // 29 March 2026, 01:00 UTC: 02:00 CET becomes 03:00 CEST.

@@ -14,6 +14,9 @@ TestCase {
         window = createTemporaryObject(mainComponent, testCase);
         verify(window !== null, "Main was not created");
         window.visualActive = false;
+        // The settings file is shared by the tests: what one stored, the next reads.
+        window.showBothTimes = false;
+        window.alertMode = "OnTheHour";
     }
 
     function test_timeText_data() {
@@ -143,6 +146,127 @@ TestCase {
         alertsOver(10, 15, 0, 1000, 2);
         window.timerActive = true;
         compare(alertsOver(10, 15, 2, 1000, 30), []);
+    }
+
+    // The next-alert line and the activate switch's description: nothing while disarmed; while
+    // armed the next alert on the displayed clock. 10:25:28 in Tokyo is 01:25:28 UTC.
+    function test_nextAlertLine_data() {
+        return [{
+                "tag": "disarmed",
+                "armed": false,
+                "h24": true,
+                "utc": false,
+                "line": "",
+                "description": ""
+            }, {
+                "tag": "armed, 24-hour, local",
+                "armed": true,
+                "h24": true,
+                "utc": false,
+                "line": "Next alert 10:30 · in 4:32",
+                "description": "Next alert 10:30"
+            }, {
+                "tag": "armed, 12-hour, local",
+                "armed": true,
+                "h24": false,
+                "utc": false,
+                "line": "Next alert 10:30 AM · in 4:32",
+                "description": "Next alert 10:30 AM"
+            }, {
+                "tag": "armed, 24-hour, UTC",
+                "armed": true,
+                "h24": true,
+                "utc": true,
+                "line": "Next alert 01:30 · in 4:32",
+                "description": "Next alert 01:30"
+            }, {
+                "tag": "armed, 12-hour, UTC",
+                "armed": true,
+                "h24": false,
+                "utc": true,
+                "line": "Next alert 1:30 AM · in 4:32",
+                "description": "Next alert 1:30 AM"
+            }];
+    }
+
+    function test_nextAlertLine(data) {
+        window.timerMinutes = 10;
+        window.timerActive = data.armed;
+        window.use24HourClock = data.h24;
+        window.useUtcTime = data.utc;
+        window.tick(new Date(2026, 11, 18, 10, 25, 28, 5));
+        const label = findChild(window, "nextAlertLabel");
+        compare(label.text, data.line);
+        compare(label.visible, data.armed);
+        compare(label.Accessible.name, data.line);
+        compare(findChild(window, "activate").Accessible.description, data.description);
+    }
+
+    // Arming the timer shows the line at once, not a second later; disarming takes it away.
+    function test_nextAlertLineFollowsArming() {
+        window.timerMinutes = 10;
+        window.timerActive = true;
+        verify(window.nextAlert.startsWith("Next alert "), window.nextAlert);
+        window.timerActive = false;
+        compare(window.nextAlert, "");
+    }
+
+    // The other zone's time, with its name, while both times are shown.
+    function test_otherTime_data() {
+        return [{
+                "tag": "off",
+                "both": false,
+                "h24": true,
+                "utc": false,
+                "other": ""
+            }, {
+                "tag": "UTC under local",
+                "both": true,
+                "h24": true,
+                "utc": false,
+                "other": "01:25:28  UTC"
+            }, {
+                "tag": "local under UTC",
+                "both": true,
+                "h24": true,
+                "utc": true,
+                "other": "10:25:28  Local"
+            }, {
+                "tag": "12-hour",
+                "both": true,
+                "h24": false,
+                "utc": false,
+                "other": "1:25:28 AM  UTC"
+            }];
+    }
+
+    function test_otherTime(data) {
+        window.showBothTimes = data.both;
+        window.use24HourClock = data.h24;
+        window.useUtcTime = data.utc;
+        window.tick(new Date(2026, 11, 18, 10, 25, 28, 5));
+        const label = findChild(window, "otherTimeLabel");
+        compare(label.text, data.other);
+        compare(label.visible, data.both);
+        compare(window.time, data.utc ? (data.h24 ? "01:25:28" : "1:25:28 AM") : (data.h24 ? "10:25:28" : "10:25:28 AM"));
+    }
+
+    // Arming starts the count at the whole second of the click; disarming keeps it; arming again
+    // starts it anew.
+    function test_armingStartsTheCount() {
+        const clocked = createTemporaryObject(clockedMain, testCase, {
+                "now": new Date(2026, 11, 18, 10, 23, 17, 412).getTime()
+            });
+        clocked.timerActive = false;
+        clocked.toggleTimer();
+        compare(clocked.timerActive, true);
+        compare(clocked.timerStart, new Date(2026, 11, 18, 10, 23, 17).toISOString());
+        clocked.now = new Date(2026, 11, 18, 10, 40, 2, 999).getTime();
+        clocked.toggleTimer();
+        compare(clocked.timerActive, false);
+        compare(clocked.timerStart, new Date(2026, 11, 18, 10, 23, 17).toISOString());
+        clocked.toggleTimer();
+        compare(clocked.timerStart, new Date(2026, 11, 18, 10, 40, 2).toISOString());
     }
 
     // A qualifying minute passes without an alert while the timer is disarmed or an alert window
@@ -443,6 +567,22 @@ TestCase {
 
     name: "Main"
     when: windowShown
+
+    // A main window whose clock stands at `now`.
+    Component {
+        id: clockedMain
+
+        Main {
+            property real now: 0
+
+            function currentTime(): date {
+                return new Date(now);
+            }
+
+            visualActive: false
+            audioActive: false
+        }
+    }
 
     Component {
         id: mainComponent

@@ -69,6 +69,34 @@ TestCase {
                     }));
     }
 
+    // A stored choice is one of the choices, else the first.
+    function test_choice_data() {
+        return [["OnTheHour", "OnTheHour"], ["FromStart", "FromStart"], ["fromstart", "OnTheHour"], ["", "OnTheHour"], [undefined, "OnTheHour"], [1, "OnTheHour"], [true, "OnTheHour"]].map(row => ({
+                        "tag": JSON.stringify(row[0]) + " (" + typeof row[0] + ")",
+                        "value": row[0],
+                        "read": row[1]
+                    }));
+    }
+
+    function test_choice(data) {
+        compare(StoredValues.choice(data.value, ["OnTheHour", "FromStart"]), data.read);
+    }
+
+    // A stored instant is ISO 8601 UTC text naming a real instant, else the fallback.
+    function test_instantText_data() {
+        const fallback = "2026-12-18T10:00:00.000Z";
+        return [["2026-12-18T10:23:17.000Z", "2026-12-18T10:23:17.000Z"], ["2026-12-18T10:23:17Z", "2026-12-18T10:23:17Z"], ["2026-12-18T10:23:17", fallback], ["2026-12-18T10:23:17+05:45", fallback], ["2026-13-45T10:23:17Z", fallback], ["yesterday", fallback], ["", fallback], ["1766052197000", fallback], [1766052197000, fallback], [undefined, fallback]].map(row => ({
+                        "tag": JSON.stringify(row[0]) + " (" + typeof row[0] + ")",
+                        "value": row[0],
+                        "read": row[1],
+                        "fallback": fallback
+                    }));
+    }
+
+    function test_instantText(data) {
+        compare(StoredValues.instantText(data.value, data.fallback), data.read);
+    }
+
     function test_alertSize(data) {
         const size = StoredValues.alertSize(data.stored, data.least, data.fallback);
         compare(Qt.size(size.width, size.height), data.size);

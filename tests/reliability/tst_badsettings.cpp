@@ -32,6 +32,8 @@ const QVariantMap mainDefaults {
     { QStringLiteral("useUtcTime"), false },
     { QStringLiteral("timerMinutes"), 0 },
     { QStringLiteral("autoCloseEnabled"), true },
+    { QStringLiteral("alertMode"), QStringLiteral("OnTheHour") },
+    { QStringLiteral("showBothTimes"), false },
     { QStringLiteral("alertwindowPosX"), 200 },
     { QStringLiteral("alertwindowPosY"), 200 },
     { QStringLiteral("alertwindowHighX"), 400 },
@@ -114,6 +116,15 @@ void TestBadSettings::checkStarted(
                            .arg(it.key(), root->property(qPrintable(it.key())).toString(),
                                want.toString())));
     }
+    // Where the file holds no start of the count that can be used, the count starts now.
+    const QString start = root->property("timerStart").toString();
+    if (expected.contains(QStringLiteral("timerStart"))) {
+        QCOMPARE(start, expected.value(QStringLiteral("timerStart")).toString());
+    } else {
+        const QDateTime started = QDateTime::fromString(start, Qt::ISODateWithMs);
+        QVERIFY2(started.isValid(), qPrintable(start));
+        QVERIFY2(qAbs(started.secsTo(QDateTime::currentDateTimeUtc())) < 120, qPrintable(start));
+    }
 }
 
 void TestBadSettings::startsWithDefaults_data()
@@ -156,6 +167,21 @@ void TestBadSettings::startsWithDefaults_data()
         << QByteArray("[MainWindow]\ntimerActive=maybe\nvisualActive=no\naudioActive=0\n"
                       "use24HourClock=yes\nuseUtcTime=\nautoCloseEnabled=off\n")
         << 100 << 0 << QVariantMap();
+    QTest::newRow("count settings that name nothing")
+        << QByteArray("[MainWindow]\nalertMode=Sometimes\nshowBothTimes=perhaps\n"
+                      "timerStart=yesterday\ntimerActive=true\n")
+        << 100 << 0 << QVariantMap { { QStringLiteral("timerActive"), true } };
+    QTest::newRow("count settings of the wrong kind")
+        << QByteArray("[MainWindow]\nalertMode=1\nshowBothTimes=1\ntimerStart=1766052197000\n")
+        << 100 << 0 << QVariantMap();
+    QTest::newRow("count settings read back")
+        << QByteArray("[MainWindow]\nalertMode=FromStart\nshowBothTimes=true\n"
+                      "timerStart=2026-12-18T10:23:17.000Z\ntimerActive=true\n")
+        << 100 << 0
+        << QVariantMap { { QStringLiteral("alertMode"), QStringLiteral("FromStart") },
+               { QStringLiteral("showBothTimes"), true },
+               { QStringLiteral("timerStart"), QStringLiteral("2026-12-18T10:23:17.000Z") },
+               { QStringLiteral("timerActive"), true } };
     QTest::newRow("sound type naming no sound")
         << QByteArray("[Sound]\nType=99\n") << 100 << 0 << QVariantMap();
     QTest::newRow("alert too small for its texts")

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The "Next alert" line as a user sees it and a screen reader reads it, in a zone 5:45 ahead of
+# UTC, and the count from the moment the timer is armed: its alert comes a whole interval after
+# the click, once, not on the full hour, and the count outlasts a restart of the clock.
+
+# Kathmandu's local minutes are not UTC's: an alert on the wrong clock's minutes shows.
+export TZ=Asia/Kathmandu
+
+source "$(dirname "$0")/a11y.sh"
+a11y_session "$0" "$@"
+source "$(dirname "$0")/lib.sh" "$1"
+
+trap 'a11y_cleanup; e2e_cleanup' EXIT
+start_a11y_bus
+
+# tree: the main window's accessibility tree (TREE holds it).
+tree() {
+  for _ in $(seq 50); do
+    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
+    grep -q -P "^Tavrel\tframe\t" <<< "$TREE" && return 0
+    sleep 0.2
+  done
+  fail "the accessibility tree lacks the main window: $TREE $(cat "$E2E_DIR/atspi.log")"
+}
+
+# read_line: READ := the line as the accessibility tree has it (empty when it has none).
+read_line() {
+  tree
+  READ=$(awk -F '\t' '$1 == "Tavrel" && $2 == "label" && $3 ~ /^Next alert / { print $3; exit }' <<< "$TREE")
+}
+
+# wait_read PATTERN: waits until the line reads as the extended regular expression PATTERN.
+wait_read() {
+  for _ in $(seq 30); do
+    read_line
+    grep -q -E -x "$1" <<< "$READ" && return 0
+    sleep 0.2
+  done
+  fail "the next-alert line reads \"$READ\", not /$1/; the tree:
+$TREE"
+}
+
+# alert_within SECONDS: whether an alert window opens within that many seconds.
+alert_within() { wait_window "Time to ID!" "$1" > /dev/null; }
+
+# --- On the hour: the line while armed, nothing while disarmed. ------------------------------
+write_ini << 'INI'
+[MainWindow]
+timerActive=false
+timerMinutes=10
+use24HourClock=true
+visualActive=true
+audioActive=false
+autoCloseEnabled=true
+INI
+set_clock "2026-12-18 10:25:20"
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
+sleep 1
+read_line
+[ -z "$READ" ] || fail "a next-alert line is read while disarmed: $READ"
+grep -q -P "^Tavrel\tcheck box\tActivate Timer\t\t" <<< "$TREE" || fail "the disarmed switch has a description; the tree:
+$TREE"
+ocr_window "$MAIN" | grep -q -i "next" && fail "a next-alert line is shown while disarmed: $(ocr_window "$MAIN")"
+screenshot "next-alert-disarmed" > /dev/null
+click_activate "$MAIN"
+wait_read "Next alert 10:30 · in 4:[0-9]{2}"
+grep -q -P "^Tavrel\tcheck box\tActivate Timer\tNext alert 10:30\t" <<< "$TREE" ||
+  fail "the armed switch is not described by the next alert; the tree:
+$TREE"
+wait_text_at "$MAIN" "Next alert 10:30" > /dev/null || fail "\"Next alert 10:30\" is not shown: $(ocr_window "$MAIN")"
+import -window "$MAIN" "$E2E_ARTIFACTS/next-alert-24h-local.png"
+pass "armed at 10:25 with interval 10, the line reads and shows \"Next alert 10:30\", counting down"
+
+# The minute comes: the alert, and the line moves on to the next one.
+set_clock "2026-12-18 10:29:57"
+alert_within 6 || fail "no alert at 10:30"
+wait_read "Next alert 10:40 · in 9:[0-9]{2}"
+pass "at 10:30 the alert comes and the line moves on to 10:40"
+stop_clock
+
+# --- From the start: a whole interval after the click. ---------------------------------------
+write_ini << 'INI'
+[MainWindow]
+timerActive=false
+timerMinutes=10
+alertMode=FromStart
+use24HourClock=true
+visualActive=true
+audioActive=true
+autoCloseEnabled=false
+INI
+set_clock "2026-12-18 10:23:16.5"
+start_clock
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
+sleep 0.5
+click_activate "$MAIN"
+for _ in $(seq 30); do [ -n "$(ini_get MainWindow timerStart)" ] && [ "$(ini_get MainWindow timerActive)" = true ] && break; sleep 0.1; done
+start=$(ini_get MainWindow timerStart)
+start_epoch=$(date -d "$start" +%s) || fail "the stored start \"$start\" is no instant"
+# The clock's time now: the real time moved by the offset libfaketime applies.
+clicked_epoch=$(echo "$(now) $(cat "$FAKETIME_FILE")" | bc | cut -d. -f1)
+[ $((clicked_epoch - start_epoch)) -ge 0 ] && [ $((clicked_epoch - start_epoch)) -le 3 ] ||
+  fail "the count starts at $start, not at the click ($(date -d "@$clicked_epoch" -u +%FT%TZ))"
+due=$((start_epoch + 600))
+due_text=$(date -d "@$due" +%H:%M:%S)
+wait_read "Next alert $due_text · in (10:00|9:[0-9]{2})"
+import -window "$MAIN" "$E2E_ARTIFACTS/next-alert-from-start.png"
+pass "armed at $(date -d "@$start_epoch" +%T) in \"From Start\", the line reads \"Next alert $due_text\""
+
+# The full hour's 10:30 is nothing in this mode.
+set_clock "2026-12-18 10:29:58"
+alert_within 6 && fail "\"From Start\" alerted at 10:30"
+pass "no alert at 10:30, the full hour's multiple of the interval"
+
+# The due time: its sound and window come on time.
+set_clock "@$((due - 3))"
+due_real=$(echo "$(now) + 3" | bc)
+start_recording
+alert_within 8 || fail "no alert at $due_text, ten minutes from the start"
+sleep 1.5
+stop_recording
+onset=$(onset_after "$(echo "$(rec_offset "$due_real") - 0.5" | bc)")
+[ -n "$onset" ] || fail "the alert at $due_text played nothing"
+delay=$(echo "$onset - $(rec_offset "$due_real")" | bc)
+awk -v d="$delay" 'BEGIN { exit !(d >= -0.1 && d < 1.0) }' || fail "the alert's sound started ${delay}s from $due_text"
+pass "at $due_text, the start plus ten minutes, the alert opens and sounds (onset ${delay}s after it)"
+
+# Dismissed, and the clock set back across the due time: no second alert for it.
+alert=$(find_window "Time to ID!" | head -n 1)
+click_window "$alert" 20 20
+wait_window_gone "Time to ID!" 5 || fail "the alert window did not close on a click"
+set_clock "@$((due - 3))"
+alert_within 8 && fail "the alert at $due_text came a second time after the clock was set back"
+next_text=$(date -d "@$((due + 600))" +%H:%M:%S)
+wait_read "Next alert $next_text · in (10:0[0-9]|9:[0-9]{2})"
+pass "set back across $due_text, no second alert; the line names $next_text"
+
+# Restarted while armed, the clock keeps its count.
+stop_clock
+[ "$(ini_get MainWindow timerStart)" = "$start" ] || fail "the stored start changed to $(ini_get MainWindow timerStart)"
+start_clock
+wait_read "Next alert $next_text · in [0-9:]+"
+pass "restarted while armed, the count still runs from $start"
