@@ -124,6 +124,16 @@ said space
 expect "the next interval" "Interval: 15 Min"
 said Tab
 expect "auto-close" "Manual" "check box" "not checked"
+said Tab
+expect "both times" "Show Both Times" "check box" "not checked" "Show local time and UTC together"
+said space
+expect "both times shown" "^ *checked"
+said Tab
+expect "the count" "From Start" "check box" "not checked" "Count the interval from the full hour or from activating the timer"
+said space
+expect "the count from the start" "^ *checked"
+said space
+expect "the count on the hour again" "not checked"
 pass "the settings window: each control with its name, role, state and value, and the changes"
 [ "$(ini_get MainWindow use24HourClock)" = true ] || sleep 1
 [ "$(ini_get MainWindow use24HourClock)" = true ] || fail "the spoken switch did not switch the clock format"
@@ -136,6 +146,11 @@ said shift+Tab
 expect "Activate Timer again" "Activate Timer check box not checked"
 said space
 expect "the timer armed" "^ *checked"
+# Armed, the switch tells when the next alert comes.
+said Tab
+expect "Settings once more" "Settings $BUTTON"
+said shift+Tab
+expect "the armed switch" "Activate Timer check box checked" "Next alert [0-9]{1,2}:[0-9]{2}"
 # How often the alert has been spoken (it is never focused here, so only its notification says it).
 spoken_alerts() { grep -c -i "Time to ID" "$SPOKEN" || true; }
 alerts=$(spoken_alerts)
