@@ -773,33 +773,27 @@ ApplicationWindow {
             }
         }
 
-        // When the next alert comes, while armed. Its room is kept while disarmed, so arming moves
-        // nothing.
+        // When the next alert comes, while armed: in the gap between the activate button and
+        // "Settings", so the layout (and every other control's place) is as without it.
         Item {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: root.contentWidth - 20
-            implicitWidth: nextAlertLabel.implicitWidth
-            implicitHeight: Math.ceil(nextAlertMetrics.height)
 
             Label {
                 id: nextAlertLabel
 
                 objectName: "nextAlertLabel"
-                anchors.fill: parent
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, root.contentWidth - 20)
+                height: layout.spacing * 2
                 visible: root.timerActive
                 text: root.nextAlert
                 color: "lightgreen"
-                font.pixelSize: 16
+                font.pixelSize: 15
                 fontSizeMode: Text.Fit
                 minimumPixelSize: 8
                 horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 Accessible.name: text
-            }
-
-            FontMetrics {
-                id: nextAlertMetrics
-
-                font: nextAlertLabel.font
             }
         }
 
