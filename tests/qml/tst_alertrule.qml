@@ -92,51 +92,25 @@ TestCase {
     function test_nextAlertText_data() {
         const rows = [
             // On the hour, UTC: the example, midnight, noon, and an hour to go.
-            ["UTC", "hour", 10, "", "2026-12-18T10:25:28.005Z", "10:30 · in 4:32", "10:30 AM · in 4:32"],
-            ["UTC", "hour", 0, "", "2026-12-18T23:59:59.005Z", "00:00 · in 0:01", "12:00 AM · in 0:01"],
-            ["UTC", "hour", 30, "", "2026-12-18T11:59:00.005Z", "12:00 · in 1:00", "12:00 PM · in 1:00"],
-            ["UTC", "hour", 0, "", "2026-12-18T10:00:00.005Z", "11:00 · in 1:00:00", "11:00 AM · in 1:00:00"],
-            ["UTC", "hour", 7, "", "2026-12-18T10:56:00.005Z", "11:00 · in 4:00", "11:00 AM · in 4:00"],
-            ["UTC", "hour", 1, "", "2026-12-18T10:56:59.995Z", "10:57 · in 0:01", "10:57 AM · in 0:01"],
+            ["UTC", "hour", 10, "", "2026-12-18T10:25:28.005Z", "10:30 · in 4:32", "10:30 AM · in 4:32"], ["UTC", "hour", 0, "", "2026-12-18T23:59:59.005Z", "00:00 · in 0:01", "12:00 AM · in 0:01"], ["UTC", "hour", 30, "", "2026-12-18T11:59:00.005Z", "12:00 · in 1:00", "12:00 PM · in 1:00"], ["UTC", "hour", 0, "", "2026-12-18T10:00:00.005Z", "11:00 · in 1:00:00", "11:00 AM · in 1:00:00"], ["UTC", "hour", 7, "", "2026-12-18T10:56:00.005Z", "11:00 · in 4:00", "11:00 AM · in 4:00"], ["UTC", "hour", 1, "", "2026-12-18T10:56:59.995Z", "10:57 · in 0:01", "10:57 AM · in 0:01"],
             // 45-minute offsets: the local minutes count, not the UTC ones.
-            ["Asia/Kathmandu", "hour", 15, "", "2026-06-01T04:10:00.005Z", "10:00 · in 5:00", "10:00 AM · in 5:00"],
-            ["Asia/Kathmandu", "hour", 20, "", "2026-06-01T04:20:30.005Z", "10:20 · in 14:30", "10:20 AM · in 14:30"],
-            ["Australia/Eucla", "hour", 7, "", "2026-12-18T01:10:05.005Z", "09:56 · in 0:55", "9:56 AM · in 0:55"],
-            ["Australia/Eucla", "hour", 0, "", "2026-12-18T01:16:00.005Z", "11:00 · in 59:00", "11:00 AM · in 59:00"],
+            ["Asia/Kathmandu", "hour", 15, "", "2026-06-01T04:10:00.005Z", "10:00 · in 5:00", "10:00 AM · in 5:00"], ["Asia/Kathmandu", "hour", 20, "", "2026-06-01T04:20:30.005Z", "10:20 · in 14:30", "10:20 AM · in 14:30"], ["Australia/Eucla", "hour", 7, "", "2026-12-18T01:10:05.005Z", "09:56 · in 0:55", "9:56 AM · in 0:55"], ["Australia/Eucla", "hour", 0, "", "2026-12-18T01:16:00.005Z", "11:00 · in 59:00", "11:00 AM · in 59:00"],
             // Daylight-saving changes: minutes the change skips never come, those it repeats come
             // again.
-            ["Pacific/Chatham", "hour", 30, "", "2026-04-04T13:50:00.005Z", "03:00 · in 25:00", "3:00 AM · in 25:00"],
-            ["Pacific/Chatham", "hour", 15, "", "2026-04-04T13:50:00.005Z", "02:45 · in 10:00", "2:45 AM · in 10:00"],
-            ["Pacific/Chatham", "hour", 30, "", "2026-09-26T13:50:00.005Z", "04:00 · in 25:00", "4:00 AM · in 25:00"],
-            ["Pacific/Chatham", "hour", 20, "", "2026-09-26T13:50:00.005Z", "02:40 · in 5:00", "2:40 AM · in 5:00"],
-            ["Europe/Berlin", "hour", 20, "", "2026-03-29T00:50:00.005Z", "03:00 · in 10:00", "3:00 AM · in 10:00"],
-            ["Europe/Berlin", "hour", 30, "", "2026-10-25T00:50:00.005Z", "02:00 · in 10:00", "2:00 AM · in 10:00"],
-            ["Europe/Berlin", "hour", 30, "", "2026-10-25T01:10:00.005Z", "02:30 · in 20:00", "2:30 AM · in 20:00"],
-            ["Australia/Lord_Howe", "hour", 30, "", "2026-04-04T14:50:00.005Z", "01:30 · in 10:00", "1:30 AM · in 10:00"],
-            ["Australia/Lord_Howe", "hour", 20, "", "2026-10-03T15:20:00.005Z", "02:40 · in 20:00", "2:40 AM · in 20:00"],
+            ["Pacific/Chatham", "hour", 30, "", "2026-04-04T13:50:00.005Z", "03:00 · in 25:00", "3:00 AM · in 25:00"], ["Pacific/Chatham", "hour", 15, "", "2026-04-04T13:50:00.005Z", "02:45 · in 10:00", "2:45 AM · in 10:00"], ["Pacific/Chatham", "hour", 30, "", "2026-09-26T13:50:00.005Z", "04:00 · in 25:00", "4:00 AM · in 25:00"], ["Pacific/Chatham", "hour", 20, "", "2026-09-26T13:50:00.005Z", "02:40 · in 5:00", "2:40 AM · in 5:00"], ["Europe/Berlin", "hour", 20, "", "2026-03-29T00:50:00.005Z", "03:00 · in 10:00", "3:00 AM · in 10:00"], ["Europe/Berlin", "hour", 30, "", "2026-10-25T00:50:00.005Z", "02:00 · in 10:00", "2:00 AM · in 10:00"], ["Europe/Berlin", "hour", 30, "", "2026-10-25T01:10:00.005Z", "02:30 · in 20:00", "2:30 AM · in 20:00"], ["Australia/Lord_Howe", "hour", 30, "", "2026-04-04T14:50:00.005Z", "01:30 · in 10:00", "1:30 AM · in 10:00"], ["Australia/Lord_Howe", "hour", 20, "", "2026-10-03T15:20:00.005Z", "02:40 · in 20:00", "2:40 AM · in 20:00"],
             // From the start: whole intervals from it, on the zone's clock, a full hour nothing
             // special; set back before the start, the count goes on backwards.
-            ["UTC", "start", 10, "2026-12-18T10:23:17Z", "2026-12-18T10:23:17.005Z", "10:33:17 · in 10:00", "10:33:17 AM · in 10:00"],
-            ["UTC", "start", 10, "2026-12-18T10:23:17Z", "2026-12-18T10:59:59.005Z", "11:03:17 · in 3:18", "11:03:17 AM · in 3:18"],
-            ["UTC", "start", 15, "2026-12-18T10:00:00Z", "2026-12-18T10:15:00.005Z", "10:30 · in 15:00", "10:30 AM · in 15:00"],
-            ["UTC", "start", 0, "2026-12-18T10:23:17Z", "2026-12-18T10:30:00.005Z", "11:23:17 · in 53:17", "11:23:17 AM · in 53:17"],
-            ["UTC", "start", 30, "2026-12-18T10:00:00Z", "2026-12-18T08:00:00.005Z", "08:30 · in 30:00", "8:30 AM · in 30:00"],
-            ["UTC", "start", 30, "2026-12-18T10:00:00Z", "2026-12-18T09:59:59.005Z", "10:30 · in 30:01", "10:30 AM · in 30:01"],
-            ["Asia/Kathmandu", "start", 10, "2026-06-01T04:03:17Z", "2026-06-01T04:20:30.005Z", "10:08:17 · in 2:47", "10:08:17 AM · in 2:47"],
-            ["Australia/Eucla", "start", 20, "2026-12-18T01:00:00Z", "2026-12-18T01:30:00.005Z", "10:25 · in 10:00", "10:25 AM · in 10:00"],
-            ["Europe/Berlin", "start", 15, "2026-03-29T00:41:30Z", "2026-03-29T00:59:00.005Z", "03:11:30 · in 12:30", "3:11:30 AM · in 12:30"],
-            ["Europe/Berlin", "start", 30, "2026-10-25T00:40:00Z", "2026-10-25T00:50:00.005Z", "02:10 · in 20:00", "2:10 AM · in 20:00"],
-            ["Pacific/Chatham", "start", 20, "2026-04-04T13:45:00Z", "2026-04-04T13:50:00.005Z", "02:50 · in 15:00", "2:50 AM · in 15:00"]];
+            ["UTC", "start", 10, "2026-12-18T10:23:17Z", "2026-12-18T10:23:17.005Z", "10:33:17 · in 10:00", "10:33:17 AM · in 10:00"], ["UTC", "start", 10, "2026-12-18T10:23:17Z", "2026-12-18T10:59:59.005Z", "11:03:17 · in 3:18", "11:03:17 AM · in 3:18"], ["UTC", "start", 15, "2026-12-18T10:00:00Z", "2026-12-18T10:15:00.005Z", "10:30 · in 15:00", "10:30 AM · in 15:00"], ["UTC", "start", 0, "2026-12-18T10:23:17Z", "2026-12-18T10:30:00.005Z", "11:23:17 · in 53:17", "11:23:17 AM · in 53:17"], ["UTC", "start", 30, "2026-12-18T10:00:00Z", "2026-12-18T08:00:00.005Z", "08:30 · in 30:00", "8:30 AM · in 30:00"], ["UTC", "start", 30, "2026-12-18T10:00:00Z", "2026-12-18T09:59:59.005Z", "10:30 · in 30:01", "10:30 AM · in 30:01"], ["Asia/Kathmandu", "start", 10, "2026-06-01T04:03:17Z", "2026-06-01T04:20:30.005Z", "10:08:17 · in 2:47", "10:08:17 AM · in 2:47"], ["Australia/Eucla", "start", 20, "2026-12-18T01:00:00Z", "2026-12-18T01:30:00.005Z", "10:25 · in 10:00", "10:25 AM · in 10:00"], ["Europe/Berlin", "start", 15, "2026-03-29T00:41:30Z", "2026-03-29T00:59:00.005Z", "03:11:30 · in 12:30", "3:11:30 AM · in 12:30"], ["Europe/Berlin", "start", 30, "2026-10-25T00:40:00Z", "2026-10-25T00:50:00.005Z", "02:10 · in 20:00", "2:10 AM · in 20:00"], ["Pacific/Chatham", "start", 20, "2026-04-04T13:45:00Z", "2026-04-04T13:50:00.005Z", "02:50 · in 15:00", "2:50 AM · in 15:00"]];
         return rows.map(row => ({
-                    "tag": row[0] + ", " + row[1] + " " + row[2] + (row[3] ? " from " + row[3] : "") + ", at " + row[4],
-                    "zone": row[0],
-                    "mode": row[1] === "hour" ? AlertRule.onTheHour : AlertRule.fromStart,
-                    "interval": row[2],
-                    "start": row[3],
-                    "instant": Date.parse(row[4]),
-                    "h24": "Next alert " + row[5],
-                    "h12": "Next alert " + row[6]
-                }));
+                        "tag": row[0] + ", " + row[1] + " " + row[2] + (row[3] ? " from " + row[3] : "") + ", at " + row[4],
+                        "zone": row[0],
+                        "mode": row[1] === "hour" ? AlertRule.onTheHour : AlertRule.fromStart,
+                        "interval": row[2],
+                        "start": row[3],
+                        "instant": Date.parse(row[4]),
+                        "h24": "Next alert " + row[5],
+                        "h12": "Next alert " + row[6]
+                    }));
     }
 
     function test_nextAlertText(data) {
@@ -200,43 +174,19 @@ TestCase {
         const start = m + 3 * min + 17000;
         const rows = [
             // On the hour, on the UTC clock.
-            ["interval 0 at minute 0", hourRule(0, "UTC"), at(0, 0), at(-1, 59), [], m],
-            ["interval 0 at minute 30", hourRule(0, "UTC"), at(30, 0), at(29, 59), [], NaN],
-            ["interval 1 at minute 37", hourRule(1, "UTC"), at(37, 0), at(36, 59), [], m + 37 * min],
-            ["interval 7 at minute 56", hourRule(7, "UTC"), at(56, 0), at(55, 59), [], m + 56 * min],
-            ["interval 7 at minute 57", hourRule(7, "UTC"), at(57, 0), at(56, 59), [], NaN],
-            ["interval 7 at minute 0", hourRule(7, "UTC"), at(60, 0), at(59, 59), [], m + 60 * min],
-            ["interval 15 at minute 45", hourRule(15, "UTC"), at(45, 0), at(44, 59), [], m + 45 * min],
-            ["interval 15 at minute 50", hourRule(15, "UTC"), at(50, 0), at(49, 59), [], NaN],
-            ["interval 30 at minute 30", hourRule(30, "UTC"), at(30, 0), at(29, 59), [], m + 30 * min],
-            ["interval 30 at minute 15", hourRule(30, "UTC"), at(15, 0), at(14, 59), [], NaN],
-            ["late first tick at second 1", hourRule(15, "UTC"), at(30, 1), at(29, 59), [], m + 30 * min],
-            ["first tick at second 4", hourRule(15, "UTC"), at(30, 4), at(29, 59), [], m + 30 * min],
-            ["first tick at second 5", hourRule(15, "UTC"), at(30, 5), at(29, 59), [], NaN],
-            ["second tick in second 0", hourRule(15, "UTC"), at(30, 0) + 400, at(30, 0), [], NaN],
-            ["armed within the minute: its later ticks raise nothing", hourRule(15, "UTC"), at(30, 3), at(30, 2), [], NaN],
-            ["minute already alerted", hourRule(15, "UTC"), at(30, 0), at(29, 59), [m - 90 * min, m + 30 * min, m + 90 * min], NaN],
-            ["clock set back from a minute later into second 2", hourRule(15, "UTC"), at(30, 2), at(31, 30), [], m + 30 * min],
+            ["interval 0 at minute 0", hourRule(0, "UTC"), at(0, 0), at(-1, 59), [], m], ["interval 0 at minute 30", hourRule(0, "UTC"), at(30, 0), at(29, 59), [], NaN], ["interval 1 at minute 37", hourRule(1, "UTC"), at(37, 0), at(36, 59), [], m + 37 * min], ["interval 7 at minute 56", hourRule(7, "UTC"), at(56, 0), at(55, 59), [], m + 56 * min], ["interval 7 at minute 57", hourRule(7, "UTC"), at(57, 0), at(56, 59), [], NaN], ["interval 7 at minute 0", hourRule(7, "UTC"), at(60, 0), at(59, 59), [], m + 60 * min], ["interval 15 at minute 45", hourRule(15, "UTC"), at(45, 0), at(44, 59), [], m + 45 * min], ["interval 15 at minute 50", hourRule(15, "UTC"), at(50, 0), at(49, 59), [], NaN], ["interval 30 at minute 30", hourRule(30, "UTC"), at(30, 0), at(29, 59), [], m + 30 * min], ["interval 30 at minute 15", hourRule(30, "UTC"), at(15, 0), at(14, 59), [], NaN], ["late first tick at second 1", hourRule(15, "UTC"), at(30, 1), at(29, 59), [], m + 30 * min], ["first tick at second 4", hourRule(15, "UTC"), at(30, 4), at(29, 59), [], m + 30 * min], ["first tick at second 5", hourRule(15, "UTC"), at(30, 5), at(29, 59), [], NaN], ["second tick in second 0", hourRule(15, "UTC"), at(30, 0) + 400, at(30, 0), [], NaN], ["armed within the minute: its later ticks raise nothing", hourRule(15, "UTC"), at(30, 3), at(30, 2), [], NaN], ["minute already alerted", hourRule(15, "UTC"), at(30, 0), at(29, 59), [m - 90 * min, m + 30 * min, m + 90 * min], NaN], ["clock set back from a minute later into second 2", hourRule(15, "UTC"), at(30, 2), at(31, 30), [], m + 30 * min],
             // Minutes on the zone's clock: Kathmandu's 10:00 is 04:15 UTC.
-            ["Kathmandu's full hour", hourRule(20, "Asia/Kathmandu"), Date.parse("2026-06-01T04:15:00.020Z"), Date.parse("2026-06-01T04:14:59.020Z"), [], Date.parse("2026-06-01T04:15:00Z")],
-            ["Kathmandu at the UTC full hour", hourRule(20, "Asia/Kathmandu"), Date.parse("2026-06-01T04:00:00.020Z"), Date.parse("2026-06-01T03:59:59.020Z"), [], NaN],
+            ["Kathmandu's full hour", hourRule(20, "Asia/Kathmandu"), Date.parse("2026-06-01T04:15:00.020Z"), Date.parse("2026-06-01T04:14:59.020Z"), [], Date.parse("2026-06-01T04:15:00Z")], ["Kathmandu at the UTC full hour", hourRule(20, "Asia/Kathmandu"), Date.parse("2026-06-01T04:00:00.020Z"), Date.parse("2026-06-01T03:59:59.020Z"), [], NaN],
             // From the start.
-            ["a whole interval from the start", startRule(10, new Date(start).toISOString(), "UTC"), start + 10 * min + 20, start + 10 * min - 980, [], start + 10 * min],
-            ["two intervals from the start, first tick 4 s late", startRule(10, new Date(start).toISOString(), "UTC"), start + 20 * min + 4020, start + 20 * min - 980, [], start + 20 * min],
-            ["first seen 5 s late", startRule(10, new Date(start).toISOString(), "UTC"), start + 20 * min + 5020, start + 20 * min - 980, [], NaN],
-            ["the start itself", startRule(10, new Date(start).toISOString(), "UTC"), start + 20, start - 980, [], NaN],
-            ["a full hour is nothing special", startRule(10, new Date(start).toISOString(), "UTC"), at(60, 0), at(59, 59), [], NaN],
-            ["from the start, already alerted", startRule(10, new Date(start).toISOString(), "UTC"), start + 10 * min + 20, start + 10 * min - 980, [start + 10 * min], NaN],
-            ["set back before the start: the count's earlier instants", startRule(10, new Date(start).toISOString(), "UTC"), start - 30 * min + 20, start - 30 * min - 980, [], start - 30 * min],
-            ["no start known", startRule(10, "", "UTC"), start + 10 * min + 20, start + 10 * min - 980, [], NaN]];
+            ["a whole interval from the start", startRule(10, new Date(start).toISOString(), "UTC"), start + 10 * min + 20, start + 10 * min - 980, [], start + 10 * min], ["two intervals from the start, first tick 4 s late", startRule(10, new Date(start).toISOString(), "UTC"), start + 20 * min + 4020, start + 20 * min - 980, [], start + 20 * min], ["first seen 5 s late", startRule(10, new Date(start).toISOString(), "UTC"), start + 20 * min + 5020, start + 20 * min - 980, [], NaN], ["the start itself", startRule(10, new Date(start).toISOString(), "UTC"), start + 20, start - 980, [], NaN], ["a full hour is nothing special", startRule(10, new Date(start).toISOString(), "UTC"), at(60, 0), at(59, 59), [], NaN], ["from the start, already alerted", startRule(10, new Date(start).toISOString(), "UTC"), start + 10 * min + 20, start + 10 * min - 980, [start + 10 * min], NaN], ["set back before the start: the count's earlier instants", startRule(10, new Date(start).toISOString(), "UTC"), start - 30 * min + 20, start - 30 * min - 980, [], start - 30 * min], ["no start known", startRule(10, "", "UTC"), start + 10 * min + 20, start + 10 * min - 980, [], NaN]];
         return rows.map(row => ({
-                    "tag": row[0],
-                    "rule": row[1],
-                    "instant": row[2],
-                    "previous": row[3],
-                    "alerted": row[4],
-                    "due": row[5]
-                }));
+                        "tag": row[0],
+                        "rule": row[1],
+                        "instant": row[2],
+                        "previous": row[3],
+                        "alerted": row[4],
+                        "due": row[5]
+                    }));
     }
 
     function test_alertDue(data) {
@@ -278,24 +228,12 @@ TestCase {
     function test_msUntilLeadSound_data() {
         const at = (h, m, s, ms) => new Date(2026, 11, 18, h, m, s, ms).getTime();
         const local = interval => ({
-                "mode": AlertRule.onTheHour,
-                "interval": interval,
-                "offsetAt": AlertRule.zoneOffsets(false)
-            });
+                    "mode": AlertRule.onTheHour,
+                    "interval": interval,
+                    "offsetAt": AlertRule.zoneOffsets(false)
+                });
         const start = at(10, 3, 17, 0);
-        return [["last tick before a qualifying minute", at(10, 14, 59, 5), 150, local(15), 845],
-            ["latency not measured", at(10, 14, 59, 5), 0, local(15), -1],
-            ["coming minute does not qualify", at(10, 13, 59, 5), 150, local(15), -1],
-            ["start more than a second away", at(10, 14, 58, 5), 150, local(15), -1],
-            ["late tick, start already past", at(10, 14, 59, 900), 150, local(15), -1],
-            ["start exactly now", at(10, 14, 59, 850), 150, local(15), 0],
-            ["full hour with interval 7", at(10, 59, 59, 5), 150, local(7), 845],
-            ["full hour with interval 0", at(10, 59, 59, 5), 150, local(0), 845],
-            ["half hour with interval 0", at(10, 29, 59, 5), 150, local(0), -1],
-            ["lead longer than a second, planned a tick earlier", at(10, 14, 58, 5), 1200, local(15), 795],
-            ["UTC clock", Date.UTC(2026, 11, 18, 10, 44, 59, 5), 150, hourRule(15, "UTC"), 845],
-            ["from the start", start + 10 * 60000 - 995, 150, startRule(10, new Date(start).toISOString(), "UTC"), 845],
-            ["from the start, a full hour", at(10, 59, 59, 5), 150, startRule(10, new Date(start).toISOString(), "UTC"), -1]].map(row => ({
+        return [["last tick before a qualifying minute", at(10, 14, 59, 5), 150, local(15), 845], ["latency not measured", at(10, 14, 59, 5), 0, local(15), -1], ["coming minute does not qualify", at(10, 13, 59, 5), 150, local(15), -1], ["start more than a second away", at(10, 14, 58, 5), 150, local(15), -1], ["late tick, start already past", at(10, 14, 59, 900), 150, local(15), -1], ["start exactly now", at(10, 14, 59, 850), 150, local(15), 0], ["full hour with interval 7", at(10, 59, 59, 5), 150, local(7), 845], ["full hour with interval 0", at(10, 59, 59, 5), 150, local(0), 845], ["half hour with interval 0", at(10, 29, 59, 5), 150, local(0), -1], ["lead longer than a second, planned a tick earlier", at(10, 14, 58, 5), 1200, local(15), 795], ["UTC clock", Date.UTC(2026, 11, 18, 10, 44, 59, 5), 150, hourRule(15, "UTC"), 845], ["from the start", start + 10 * 60000 - 995, 150, startRule(10, new Date(start).toISOString(), "UTC"), 845], ["from the start, a full hour", at(10, 59, 59, 5), 150, startRule(10, new Date(start).toISOString(), "UTC"), -1]].map(row => ({
                         "tag": row[0],
                         "instant": row[1],
                         "lead": row[2],
