@@ -273,7 +273,7 @@ check_alert_on_native_wayland() {
   wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
   id=$(notification_id)
   wait_for 10 "$shown" || fail "$3 does not show the critical \"Time to ID!\" ($(desktop_windows))"
-  pass "notification $id posted with urgency critical, and $3 shows it as critical"
+  pass "notification $id posted with urgency critical, and $3 shows it"
   sleep 1
   desktop_screenshot "$SHOTS/$1-wayland.png"
   echo "screenshot: $SHOTS/$1-wayland.png"

@@ -56,5 +56,5 @@ critical_shown() {
 import json, sys
 sys.exit(0 if any(n["title"] == "Time to ID!" and n["urgency"] == 3 for n in json.load(sys.stdin)) else 1)'
 }
-check_alert_on_native_wayland gnome critical_shown "the shell"
+check_alert_on_native_wayland gnome critical_shown "the shell (as a critical one)"
 report_alert_after_click
