@@ -270,20 +270,25 @@ ApplicationWindow {
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at
-    // the next tick.
+    // the next tick, for the time the last tick showed (the clock is read only by the tick).
     function showSettingsNow() {
-        const now = currentTime();
-        otherTime = showBothTimes ? formatOtherTime(now, useUtcTime, use24HourClock) : "";
-        showNextAlert(now, alertRule());
+        if (previousTick < 0)
+            return;
+        const shown = new Date(previousTick);
+        otherTime = showBothTimes ? formatOtherTime(shown, useUtcTime, use24HourClock) : "";
+        showNextAlert(shown, alertRule());
+    }
+
+    // The whole second an instant falls in, as the text `timerStart` keeps.
+    function secondText(instant: real): string {
+        return new Date(instant - instant % 1000).toISOString();
     }
 
     // Arms or disarms the timer. Arming starts the count of "FromStart" alerts, at the whole
     // second the button is pressed in.
     function toggleTimer() {
-        if (!timerActive) {
-            const now = currentTime().getTime();
-            timerStart = new Date(now - now % 1000).toISOString();
-        }
+        if (!timerActive)
+            timerStart = secondText(currentTime().getTime());
         timerActive = !timerActive;
     }
 
@@ -296,6 +301,8 @@ ApplicationWindow {
         const now = instant.getTime();
         if (now < dateFrom || now >= dateUntil || utc !== dateInUtc)
             showDate(instant, utc);
+        if (timerStart === "")
+            timerStart = secondText(now);
         otherTime = showBothTimes ? formatOtherTime(instant, utc, use24HourClock) : "";
         const rule = alertRule();
         showNextAlert(instant, rule);
@@ -432,8 +439,8 @@ ApplicationWindow {
         for (const name of StoredValues.unusableSwitches(stored, switchDefaults))
             root[name] = switchDefaults[name];
         alertMode = StoredValues.choice(mainWindowSettings.value("alertMode"), AlertRule.modes);
-        const now = currentTime().getTime();
-        timerStart = StoredValues.instantText(timerStart, new Date(now - now % 1000).toISOString());
+        // A start that is no instant is replaced by the first tick's second.
+        timerStart = StoredValues.instantText(timerStart, "");
         const size = StoredValues.alertSize(Qt.size(alertwindowHighX, alertwindowVertY), alertLeastSize, alertDefaultSize);
         alertwindowHighX = size.width;
         alertwindowVertY = size.height;
