@@ -257,16 +257,10 @@ ApplicationWindow {
         return formatTime(instant.getUTCHours(), instant.getUTCMinutes(), instant.getUTCSeconds(), use24Hour) + "  UTC";
     }
 
-    // The next alert's time on the clock's zone, without the count down to it.
-    function dueTimeText(instant: date, rule: var): string {
-        const due = AlertRule.nextDue(instant.getTime(), rule);
-        return isNaN(due) ? "" : AlertRule.formatDueTime(AlertRule.wallFields(due, rule.offsetAt(due)), use24HourClock);
-    }
-
     // Tells when the next alert comes, while the timer is armed.
     function showNextAlert(instant: date, rule: var) {
         nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock) : "";
-        nextAlertTime = timerActive ? dueTimeText(instant, rule) : "";
+        nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock) : "";
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at

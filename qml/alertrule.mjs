@@ -147,6 +147,13 @@ export function formatDueTime(fields, use24Hour) {
     return hour + minutes + seconds + (fields.hours >= 12 ? " PM" : " AM");
 }
 
+// The time of the next alert after this instant on the rule's clock ("10:30"); empty when none is
+// known.
+export function nextDueText(instant, rule, use24Hour) {
+    const due = nextDue(instant, rule);
+    return isNaN(due) ? "" : formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour);
+}
+
 // The next alert as the main window tells it at this instant: its time on the rule's clock and
 // the whole seconds left until it, rounded up ("Next alert 10:30 · in 4:32"); empty when none is
 // known.

@@ -89,6 +89,8 @@ TestCase {
         main.useUtcTime = false;
         main.autoCloseEnabled = true;
         main.timerMinutes = 0;
+        main.showBothTimes = false;
+        main.alertMode = "OnTheHour";
         SettingsManager.stopSound();
         SettingsManager.saveWavFile("");
         SettingsManager.setSoundType(0);
@@ -140,7 +142,7 @@ TestCase {
         tryVerify(() => window.width === data.width && window.height === data.height, 5000, "resized");
         waitForRendering(window.contentItem);
         verify(window.contentScale <= 1);
-        for (const name of ["soundCombo", "testSoundButton", "volumeSlider", "toggleVisual", "toggleAudio", "clockFormatButton", "utcSwitch", "intervalButton", "manualSwitch"]) {
+        for (const name of ["soundCombo", "testSoundButton", "volumeSlider", "toggleVisual", "toggleAudio", "clockFormatButton", "utcSwitch", "intervalButton", "manualSwitch", "bothTimesSwitch", "alertModeSwitch"]) {
             const item = part(name);
             const topLeft = item.mapToItem(window.contentItem, 0, 0);
             const bottomRight = item.mapToItem(window.contentItem, item.width, item.height);
@@ -154,7 +156,7 @@ TestCase {
     // The rows from top to bottom, each control with its text and tooltip.
     function test_rows_and_texts() {
         openSettings();
-        const rows = [["soundCombo", "testSoundButton"], ["fileNameLabel"], ["volumeSlider"], ["toggleVisual", "toggleAudio"], ["clockFormatButton", "utcSwitch"], ["intervalButton", "manualSwitch"]];
+        const rows = [["soundCombo", "testSoundButton"], ["fileNameLabel"], ["volumeSlider"], ["toggleVisual", "toggleAudio"], ["clockFormatButton", "utcSwitch"], ["intervalButton", "manualSwitch"], ["bothTimesSwitch", "alertModeSwitch"]];
         let previousBottom = -1;
         for (const row of rows) {
             const top = part(row[0]).mapToItem(window.contentItem, 0, 0).y;
@@ -178,7 +180,9 @@ TestCase {
             "clockFormatButton": "  Toggle between 12 hour and 24 hour clock format  ",
             "utcSwitch": "  Toggle between local and UTC time  ",
             "intervalButton": "  Select the time between alerts  ",
-            "manualSwitch": "  Have the alert screen autmaticaly dismissed\n" + " ".repeat(16) + "or require a mouse click  "
+            "manualSwitch": "  Have the alert screen autmaticaly dismissed\n" + " ".repeat(16) + "or require a mouse click  ",
+            "bothTimesSwitch": "  Show local time and UTC together  ",
+            "alertModeSwitch": "  Count the interval from the full hour\n" + " ".repeat(16) + "or from activating the timer  "
         };
         for (const name in tips)
             compare(part(name).toolTipText, tips[name], name);
@@ -200,6 +204,8 @@ TestCase {
                 "h24": false,
                 "utc": false,
                 "autoClose": true,
+                "both": false,
+                "fromStart": false,
                 "buttons": {}
             }, {
                 "tag": "everything switched",
@@ -208,6 +214,8 @@ TestCase {
                 "h24": true,
                 "utc": true,
                 "autoClose": false,
+                "both": true,
+                "fromStart": true,
                 "buttons": {}
             }, {
                 "tag": "stored buttons contradict the switches",
@@ -216,6 +224,8 @@ TestCase {
                 "h24": true,
                 "utc": false,
                 "autoClose": true,
+                "both": true,
+                "fromStart": false,
                 "buttons": {
                     "toggleVisualactivateState": true,
                     "toggleVisualactivateColor": "#4490ed",
@@ -236,10 +246,12 @@ TestCase {
         main.use24HourClock = data.h24;
         main.useUtcTime = data.utc;
         main.autoCloseEnabled = data.autoClose;
+        main.showBothTimes = data.both;
+        main.alertMode = data.fromStart ? "FromStart" : "OnTheHour";
         for (const key in data.buttons)
             store("Buttons/" + key, data.buttons[key]);
         openSettings();
-        const expected = [["toggleVisual", data.visual, data.visual ? "Visual Active" : "Visual Muted", data.visual ? "#4490ed" : "yellow"], ["toggleAudio", data.audio, data.audio ? "Audio Active" : "Audio Muted", data.audio ? "#4490ed" : "yellow"], ["clockFormatButton", data.h24, data.h24 ? "24 Hour Format" : "12 Hour Format", data.h24 ? "yellow" : "#4490ed"], ["utcSwitch", data.utc, data.utc ? "UTC" : "Local Time", data.utc ? "yellow" : "#4490ed"], ["manualSwitch", !data.autoClose, data.autoClose ? "Auto" : "Manual", data.autoClose ? "#4490ed" : "yellow"]];
+        const expected = [["toggleVisual", data.visual, data.visual ? "Visual Active" : "Visual Muted", data.visual ? "#4490ed" : "yellow"], ["toggleAudio", data.audio, data.audio ? "Audio Active" : "Audio Muted", data.audio ? "#4490ed" : "yellow"], ["clockFormatButton", data.h24, data.h24 ? "24 Hour Format" : "12 Hour Format", data.h24 ? "yellow" : "#4490ed"], ["utcSwitch", data.utc, data.utc ? "UTC" : "Local Time", data.utc ? "yellow" : "#4490ed"], ["manualSwitch", !data.autoClose, data.autoClose ? "Auto" : "Manual", data.autoClose ? "#4490ed" : "yellow"], ["bothTimesSwitch", data.both, "Show Both Times", data.both ? "yellow" : "#4490ed"], ["alertModeSwitch", data.fromStart, data.fromStart ? "From Start" : "On the Hour", data.fromStart ? "yellow" : "#4490ed"]];
         for (const [name, state, label, colour] of expected) {
             const button = part(name);
             compare(button.buttonState, state, name);
@@ -298,6 +310,44 @@ TestCase {
                 "stateKey": "manualSwitchButtonState",
                 "colourKey": "manualSwitchButtonColor"
             }];
+    }
+
+    // The switches of the main window's display and count, which the main window keeps itself:
+    // the property's value off and on, the button's labels on and off, and the key in group
+    // "MainWindow".
+    function test_count_and_display_switches_data() {
+        return [{
+                "tag": "both times",
+                "name": "bothTimesSwitch",
+                "property": "showBothTimes",
+                "values": [false, true],
+                "labels": ["Show Both Times", "Show Both Times"],
+                "accessibleName": "Show Both Times"
+            }, {
+                "tag": "on the hour / from the start",
+                "name": "alertModeSwitch",
+                "property": "alertMode",
+                "values": ["OnTheHour", "FromStart"],
+                "labels": ["From Start", "On the Hour"],
+                "accessibleName": "From Start"
+            }];
+    }
+
+    function test_count_and_display_switches(data) {
+        openSettings();
+        const button = part(data.name);
+        compare(button.Accessible.name, data.accessibleName);
+        compare(main[data.property], data.values[0]);
+        for (let click = 1; click <= 2; ++click) {
+            const on = click === 1;
+            mouseClick(button);
+            compare(main[data.property], data.values[on ? 1 : 0], "click " + click + ": the main window's setting");
+            compare(button.buttonState, on, "click " + click);
+            compare(button.Accessible.checked, on, "click " + click + ": what screen readers are told");
+            compare(button.text, data.labels[on ? 0 : 1], "click " + click);
+            verify(colorIs(button.buttonColor, on ? "yellow" : "#4490ed"), "click " + click + ": colour " + button.buttonColor);
+            tryVerify(() => stored("MainWindow/" + data.property) === String(data.values[on ? 1 : 0]), 5000, "click " + click + ": the setting is stored");
+        }
     }
 
     function test_toggle_click(data) {
