@@ -81,12 +81,15 @@ ring_shown() {
   CHANGED_Y=$((y + h / 2))
 }
 
-# Places in the settings window's 400 x 360 client area (as in the settings window's test).
-COMBO=(105 42)
-TEST_SOUND=(295 42)
-SLIDER=(195 111)
-VISUAL=(100 211)
-MANUAL=(300 324)
+# place WINDOW NAME: the middle of the named control in the window's client area, as the
+# accessibility tree has it ("X Y").
+place() {
+  local x y wx wy
+  read -r x y <<< "$("${ATSPI[@]}" where "$APP_PID" "$2")" || true
+  [ -n "$y" ] || fail "no \"$2\" in the accessibility tree"
+  read -r wx wy <<< "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+  echo "$((x - wx)) $((y - wy))"
+}
 
 # differs_at A B PLACE: whether the screenshots differ around a control (its size and its ring).
 differs_at() {
@@ -190,8 +193,22 @@ Settings Menu|check box|24 Hour Format|Toggle between 12 hour and 24 hour clock 
 Settings Menu|check box|UTC|Toggle between local and UTC time||
 Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
 Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
+Settings Menu|check box|Show Both Times|Show local time and UTC together||
+Settings Menu|check box|From Start|Count the interval from the full hour or from activating the timer||
 NODES
 pass "the settings window's controls have roles, names, descriptions, states and the volume's range"
+
+# Where the controls the screenshots look at are in the settings window.
+read -r -a COMBO <<< "$(place "$SETTINGS" "Alert Sound: Chime")"
+read -r -a TEST_SOUND <<< "$(place "$SETTINGS" "Test Sound")"
+read -r -a SLIDER <<< "$(place "$SETTINGS" "Audio Volume Control")"
+read -r -a VISUAL <<< "$(place "$SETTINGS" "Visual Active")"
+read -r -a MANUAL <<< "$(place "$SETTINGS" "Manual")"
+for control in COMBO TEST_SOUND SLIDER VISUAL MANUAL; do
+  declare -n at=$control
+  [ ${#at[@]} -eq 2 ] || fail "the accessibility tree places $control nowhere"
+  unset -n at
+done
 
 # A switch that screen readers hear checked still looks as before: dark text on its fill.
 xdotool mousemove --window "$SETTINGS" 5 150
