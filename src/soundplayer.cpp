@@ -192,6 +192,12 @@ void SoundPlayer::serve()
         requests = std::exchange(m_requests, Requests());
         m_wakePending = false;
     }
+    take(requests);
+}
+
+// Carries out requests; those of a turn of serve() bear a serial, what was held has none.
+void SoundPlayer::take(Requests requests)
+{
     if (requests.volume) {
         m_volume = *requests.volume;
         if (m_audioOutput)
@@ -203,10 +209,10 @@ void SoundPlayer::serve()
     }
     if (m_player && m_startPending) {
         hold(requests);
-        m_status.served = requests.serial;
         report();
         return;
     }
+    takeHeld(requests);
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
         // A play loads the sound afresh anyway.
@@ -226,7 +232,8 @@ void SoundPlayer::serve()
         playNow(requests.playRequestedAt);
     else if (requests.action == Action::Stop)
         stopNow();
-    m_status.served = requests.serial;
+    if (requests.serial)
+        m_status.served = requests.serial;
     report();
 }
 
@@ -367,14 +374,18 @@ void SoundPlayer::startSeen()
 {
     if (!m_startPending)
         return;
+    m_startSeenLate = msSince(m_startedAt) > latePlayMs;
     startShown();
     QMetaObject::invokeMethod(this, &SoundPlayer::takeUpHeld, Qt::QueuedConnection);
 }
 
-// What is asked of a player whose start has not been seen. Its sound, should it start late, is
-// not heard once something else has been asked: a play replaces it, a stop ends it.
+// What is asked of a player whose start has not been seen; it counts as taken up once it is
+// carried out or dropped. The sound, should it start late, is not heard once something else has
+// been asked: a play replaces it, a stop ends it.
 void SoundPlayer::hold(const Requests &requests)
 {
+    if (requests.serial)
+        m_heldSerial = requests.serial;
     if (requests.source) {
         m_source = *requests.source;
         m_heldSource = true;
@@ -393,22 +404,35 @@ void SoundPlayer::hold(const Requests &requests)
         startOverdue();
 }
 
+// A sound that started far later than asked is stopped as soon as it is seen, unless something
+// was asked since.
 void SoundPlayer::takeUpHeld()
 {
-    if (m_startPending || !m_player)
+    if (!m_player || m_startPending)
         return;
-    const Action action = std::exchange(m_heldAction, Action::None);
-    const bool source = std::exchange(m_heldSource, false);
-    m_audioOutput->setMuted(m_probing);
-    if (action == Action::Play && msSince(m_heldPlayAt) <= latePlayMs) {
-        playNow(m_heldPlayAt);
-    } else {
-        if (action == Action::Stop)
-            stopNow();
-        if (source)
-            setPlayerSource(m_source);
+    if (std::exchange(m_startSeenLate, false) && m_heldAction == Action::None)
+        m_heldAction = Action::Stop;
+    Requests requests;
+    requests.serial = std::exchange(m_heldSerial, 0);
+    take(requests);
+}
+
+// Adds what was held to the requests of this turn, the later of each kind winning; a play held
+// too long is dropped.
+void SoundPlayer::takeHeld(Requests &requests)
+{
+    if (m_audioOutput && m_audioOutput->isMuted() != m_probing)
+        m_audioOutput->setMuted(m_probing);
+    const Action held = std::exchange(m_heldAction, Action::None);
+    if (requests.action == Action::None && held == Action::Play
+        && msSince(m_heldPlayAt) <= latePlayMs) {
+        requests.action = Action::Play;
+        requests.playRequestedAt = m_heldPlayAt;
+    } else if (requests.action == Action::None && held == Action::Stop) {
+        requests.action = Action::Stop;
     }
-    report();
+    if (std::exchange(m_heldSource, false) && !requests.source)
+        requests.source = m_source;
 }
 
 // The sound has not started long after play() and something else is asked of the player: if the
@@ -417,15 +441,23 @@ void SoundPlayer::takeUpHeld()
 // until the server answers (a new one would only wait as well).
 void SoundPlayer::startOverdue()
 {
-    if (!m_startPending || m_heldAction == Action::None)
+    if (!m_startPending)
+        return;
+    // Heard this late, the sound would mislead; if it starts at all, it is stopped once seen.
+    m_audioOutput->setMuted(true);
+    if (m_heldAction == Action::None)
         return;
     if (!AudioServer::answers(serverCheckMs)) {
         if (!m_serverSilenceLogged) {
             m_serverSilenceLogged = true;
             qWarning("The sound server does not answer: alerts are silent until it does");
         }
-        if (m_heldAction == Action::Play)
+        if (m_heldAction == Action::Play) {
             m_heldAction = Action::None;
+            if (!m_heldSource)
+                m_status.served = std::max(m_status.served, std::exchange(m_heldSerial, 0));
+            report();
+        }
         return;
     }
     if (m_serverSilenceLogged) {

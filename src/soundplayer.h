@@ -122,7 +122,9 @@ private:
     void startShown();
     void startSeen();
     void hold(const Requests &requests);
+    void take(Requests requests);
     void takeUpHeld();
+    void takeHeld(Requests &requests);
     void startOverdue();
     void leavePlayer();
 
@@ -166,6 +168,8 @@ private:
     Action m_heldAction = Action::None;
     Clock::time_point m_heldPlayAt;
     bool m_heldSource = false;
+    quint64 m_heldSerial = 0; // the last request held
+    bool m_startSeenLate = false;
     bool m_serverSilenceLogged = false;
     // Players given up while they waited for the server, with their outputs and the files they
     // read; one that turns out only slow is destroyed once it is seen to play or stop.
