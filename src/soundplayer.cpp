@@ -464,6 +464,13 @@ void SoundPlayer::startOverdue()
         m_serverSilenceLogged = false;
         qWarning("The sound server answers again");
     }
+    // A measurement under way is taken up again later, on the new player.
+    m_probePoll->stop();
+    m_watchingStart = false;
+    if (m_probing) {
+        m_probing = false;
+        scheduleLatencyProbe();
+    }
     leavePlayer();
     createPlayer();
     takeUpHeld();
