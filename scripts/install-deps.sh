@@ -8,6 +8,8 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev
   libgl-dev libxkbcommon-dev
+  # The player's check of the sound server (Qt 6.5 and later on Linux).
+  libpulse-dev
 )
 runtime_packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

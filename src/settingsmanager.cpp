@@ -110,11 +110,13 @@ bool SettingsManager::endSound(int timeoutMs)
         return false;
     }
     m_soundThread->wait();
+    // A player given up while it waited for the audio server is left to the end of the process.
+    const bool whole = !m_sound->hasLeftPlayers();
     delete m_sound;
     delete m_soundThread;
     m_soundThread = nullptr;
     m_sound = nullptr;
-    return true;
+    return whole;
 }
 
 void SettingsManager::requested(quint64 serial)

@@ -92,8 +92,8 @@ public:
     SoundStatus *playback() const { return m_playback; }
 
     // Stops the sound and ends the player's thread, waiting for it at most this long. False when
-    // the player did not end in time (waiting for an audio server that does not answer): its
-    // thread is then left to the end of the process.
+    // the player did not end in time (waiting for an audio server that does not answer), or left
+    // behind a player that still waits for it: that is then left to the end of the process.
     bool endSound(int timeoutMs);
 
 signals:

@@ -2,6 +2,7 @@
 // load, a stop that waits for the audio server, a server that does not answer) holds up the clock.
 #include "soundplayer.h"
 
+#include "audioserver.h"
 #include "wavsound.h"
 
 #include <QAudioOutput>
@@ -41,6 +42,14 @@ constexpr int positionLeadMs = 15;
 #else
 constexpr int positionLeadMs = 0;
 #endif
+
+// A sound not seen to start this long after play() may have a player that waits for the sound
+// server without end; what is asked of the player then goes to a new one, if the server answers
+// within the check's time. A play held longer than the late limit (by a start not seen, and the
+// check) is dropped: heard that late it would no longer tell the minute.
+constexpr int startWatchMs = 1000;
+constexpr int serverCheckMs = 1000;
+constexpr int latePlayMs = 2500;
 
 // How long a sound took to start, in whole milliseconds, from the time since the call that started
 // it and the position it has reached; never more than it took.
@@ -86,6 +95,10 @@ SoundPlayer::SoundPlayer()
     m_probePoll->setTimerType(Qt::PreciseTimer);
     m_probePoll->setInterval(1);
     connect(m_probePoll, &QTimer::timeout, this, &SoundPlayer::checkLatencyProbe);
+    m_startWatch = new QTimer(this);
+    m_startWatch->setSingleShot(true);
+    m_startWatch->setInterval(startWatchMs);
+    connect(m_startWatch, &QTimer::timeout, this, &SoundPlayer::startOverdue);
 }
 
 SoundPlayer::~SoundPlayer()
@@ -102,6 +115,9 @@ void SoundPlayer::shutDown()
     // down while the player is whole; the file it reads goes after it.
     m_probePoll->stop();
     m_probeDelay->stop();
+    m_startWatch->stop();
+    if (m_player && m_startPending)
+        leavePlayer(); // stopping it would wait for the server
     if (m_player) {
         m_player->stop();
         m_player->setSource(QUrl());
@@ -176,6 +192,12 @@ void SoundPlayer::serve()
         requests = std::exchange(m_requests, Requests());
         m_wakePending = false;
     }
+    take(requests);
+}
+
+// Carries out requests; those of a turn of serve() bear a serial, what was held has none.
+void SoundPlayer::take(Requests requests)
+{
     if (requests.volume) {
         m_volume = *requests.volume;
         if (m_audioOutput)
@@ -185,6 +207,12 @@ void SoundPlayer::serve()
             m_wavSound->setVolume(float(m_volume / 100.0));
 #endif
     }
+    if (m_player && m_startPending) {
+        hold(requests);
+        report();
+        return;
+    }
+    takeHeld(requests);
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
         // A play loads the sound afresh anyway.
@@ -204,7 +232,8 @@ void SoundPlayer::serve()
         playNow(requests.playRequestedAt);
     else if (requests.action == Action::Stop)
         stopNow();
-    m_status.served = requests.serial;
+    if (requests.serial)
+        m_status.served = requests.serial;
     report();
 }
 
@@ -223,12 +252,30 @@ void SoundPlayer::createPlayer()
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::positionChanged, this, &SoundPlayer::report);
     connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &SoundPlayer::report);
-    // The outputs are watched from the start, so that a change of them is measured anew.
-    m_devices = new QMediaDevices(this);
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
-        m_outputChanged = true;
-        scheduleLatencyProbe();
+#ifdef TAVREL_PLAYER_MAY_HANG
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (position > 0)
+            startSeen();
     });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+        [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                startSeen();
+        });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+        [this](QMediaPlayer::PlaybackState state) {
+            if (state == QMediaPlayer::StoppedState)
+                startSeen();
+        });
+#endif
+    // The outputs are watched from the start, so that a change of them is measured anew.
+    if (!m_devices) {
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+            m_outputChanged = true;
+            scheduleLatencyProbe();
+        });
+    }
     setPlayerSource(m_source);
 }
 
@@ -272,6 +319,7 @@ void SoundPlayer::stopNow()
     }
     m_soundAsked = false;
     m_player->stop();
+    startShown();
 #ifdef Q_OS_WIN
     m_wavSound->stop();
 #endif
@@ -299,7 +347,175 @@ void SoundPlayer::restartPlayer()
     if (!m_player->source().isEmpty()) {
         m_player->play();
         ++m_status.plays;
+        watchStart();
     }
+}
+
+// From here until the sound is seen to start, the player is not called (see
+// TAVREL_PLAYER_MAY_HANG); elsewhere a player answers at once.
+void SoundPlayer::watchStart()
+{
+#ifdef TAVREL_PLAYER_MAY_HANG
+    m_startPending = true;
+    m_startedAt = Clock::now();
+    m_startWatch->start();
+#endif
+}
+
+void SoundPlayer::startShown()
+{
+    m_startPending = false;
+    m_startWatch->stop();
+}
+
+// The player has played, stopped or given up on its own: it answers again, and takes up what was
+// held meanwhile on the next turn (not inside its own signal).
+void SoundPlayer::startSeen()
+{
+    if (!m_startPending)
+        return;
+    m_startSeenLate = msSince(m_startedAt) > latePlayMs;
+    startShown();
+    QMetaObject::invokeMethod(this, &SoundPlayer::takeUpHeld, Qt::QueuedConnection);
+}
+
+// What is asked of a player whose start has not been seen; it counts as taken up once it is
+// carried out or dropped. The sound, should it start late, is not heard once something else has
+// been asked: a play replaces it, a stop ends it.
+void SoundPlayer::hold(const Requests &requests)
+{
+    if (requests.serial)
+        m_heldSerial = requests.serial;
+    if (requests.source) {
+        m_source = *requests.source;
+        m_heldSource = true;
+        scheduleLatencyProbe();
+    }
+    if (requests.measure) {
+        m_latencyWanted = true;
+        scheduleLatencyProbe();
+    }
+    if (requests.action != Action::None) {
+        m_heldAction = requests.action;
+        m_heldPlayAt = requests.playRequestedAt;
+        m_audioOutput->setMuted(true);
+    }
+    if (m_heldAction != Action::None && msSince(m_startedAt) >= startWatchMs)
+        startOverdue();
+}
+
+// A sound that started far later than asked is stopped as soon as it is seen, unless something
+// was asked since.
+void SoundPlayer::takeUpHeld()
+{
+    if (!m_player || m_startPending)
+        return;
+    if (std::exchange(m_startSeenLate, false) && m_heldAction == Action::None)
+        m_heldAction = Action::Stop;
+    Requests requests;
+    requests.serial = std::exchange(m_heldSerial, 0);
+    take(requests);
+}
+
+// Adds what was held to the requests of this turn, the later of each kind winning; a play held
+// too long is dropped.
+void SoundPlayer::takeHeld(Requests &requests)
+{
+    if (m_audioOutput && m_audioOutput->isMuted() != m_probing)
+        m_audioOutput->setMuted(m_probing);
+    const Action held = std::exchange(m_heldAction, Action::None);
+    if (requests.action == Action::None && held == Action::Play
+        && msSince(m_heldPlayAt) <= latePlayMs) {
+        requests.action = Action::Play;
+        requests.playRequestedAt = m_heldPlayAt;
+    } else if (requests.action == Action::None && held == Action::Stop) {
+        requests.action = Action::Stop;
+    }
+    if (std::exchange(m_heldSource, false) && !requests.source)
+        requests.source = m_source;
+}
+
+// The sound has not started long after play() and something else is asked of the player: if the
+// sound server answers, the player waits for a stream the server will never give it, and a new
+// player takes over; if the server does not answer, a held play is dropped, and the player stays
+// until the server answers (a new one would only wait as well).
+void SoundPlayer::startOverdue()
+{
+    if (!m_startPending)
+        return;
+    // Heard this late, the sound would mislead; if it starts at all, it is stopped once seen.
+    m_audioOutput->setMuted(true);
+    if (m_heldAction == Action::None)
+        return;
+    if (!AudioServer::answers(serverCheckMs)) {
+        if (!m_serverSilenceLogged) {
+            m_serverSilenceLogged = true;
+            qWarning("The sound server does not answer: alerts are silent until it does");
+        }
+        if (m_heldAction == Action::Play) {
+            m_heldAction = Action::None;
+            if (!m_heldSource)
+                m_status.served = std::max(m_status.served, std::exchange(m_heldSerial, 0));
+            report();
+        }
+        return;
+    }
+    if (m_serverSilenceLogged) {
+        m_serverSilenceLogged = false;
+        qWarning("The sound server answers again");
+    }
+    // A measurement under way is taken up again later, on the new player.
+    m_probePoll->stop();
+    m_watchingStart = false;
+    if (m_probing) {
+        m_probing = false;
+        scheduleLatencyProbe();
+    }
+    leavePlayer();
+    createPlayer();
+    takeUpHeld();
+}
+
+// Gives the player up without calling it: muted, unparented (so that nothing destroys it) and
+// kept with its output and its file until it is seen to play or stop, if ever.
+void SoundPlayer::leavePlayer()
+{
+    QMediaPlayer *player = std::exchange(m_player, nullptr);
+    QAudioOutput *output = std::exchange(m_audioOutput, nullptr);
+    output->setMuted(true);
+    player->disconnect(this);
+    output->disconnect(this);
+    player->setParent(nullptr);
+    output->setParent(nullptr);
+    m_leftPlayers.push_back({ player, output, m_sourceFile.release() });
+    m_playersLeft = true;
+    startShown();
+    const auto release = [this, player]() {
+        QMetaObject::invokeMethod(
+            this,
+            [this, player]() {
+                const auto left = std::find_if(m_leftPlayers.begin(), m_leftPlayers.end(),
+                    [player](const LeftPlayer &entry) { return entry.player == player; });
+                if (left == m_leftPlayers.end())
+                    return;
+                const LeftPlayer entry = *left;
+                m_leftPlayers.erase(left);
+                m_playersLeft = !m_leftPlayers.empty();
+                delete entry.player;
+                delete entry.output;
+                delete entry.file;
+            },
+            Qt::QueuedConnection);
+    };
+    connect(player, &QMediaPlayer::positionChanged, this, [release](qint64 position) {
+        if (position > 0)
+            release();
+    });
+    connect(player, &QMediaPlayer::playbackStateChanged, this,
+        [release](QMediaPlayer::PlaybackState state) {
+            if (state == QMediaPlayer::StoppedState)
+                release();
+        });
 }
 
 // A source the player must not open (a named pipe, a device, a directory, a file far larger than
@@ -319,8 +535,8 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
     // On Windows a WAV sound goes to the audio output (WASAPI) itself: Media Foundation's player
     // plays nothing under Wine. The player keeps the formats only it decodes, and what is refused
     // below.
-    const bool oversized = source.isLocalFile()
-        && QFileInfo(source.toLocalFile()).size() > maxSoundFileBytes;
+    const bool oversized
+        = source.isLocalFile() && QFileInfo(source.toLocalFile()).size() > maxSoundFileBytes;
     if (isSafeToOpen(source) && !oversized && m_wavSound->setSource(source)) {
         m_player->setSource(QUrl());
         return;
@@ -372,6 +588,10 @@ void SoundPlayer::startLatencyProbe()
 {
     if (!m_player || m_player->source().isEmpty())
         return;
+    if (m_startPending) {
+        m_probeDelay->start();
+        return;
+    }
     if (!m_probing && playerBusy()) {
         m_probeDelay->start();
         return;
@@ -424,6 +644,7 @@ void SoundPlayer::checkLatencyProbe()
     }
     const int latency = std::max(0, startLatency(elapsedMs, position));
     m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
+    startShown();
     m_player->stop();
     if (++m_probeRuns < latencyProbeRuns) {
         startLatencyProbe();
@@ -438,8 +659,10 @@ void SoundPlayer::endLatencyProbe()
 {
     m_probePoll->stop();
     m_probing = false;
-    m_player->stop();
-    m_audioOutput->setMuted(false);
+    // A sound not yet started stays muted until it is: it is not called meanwhile.
+    if (!m_startPending)
+        m_player->stop();
+    m_audioOutput->setMuted(m_startPending);
     if (m_probeRuns < latencyProbeRuns) {
         scheduleLatencyProbe();
         return;

@@ -11,6 +11,16 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
+
+// Qt 6.8's FFmpeg player (the default from Qt 6.5) starts a sound on a thread of its own, which
+// waits without end for a PulseAudio stream that failed while it was being opened (a server that
+// has not answered for 30 s, stopped rather than ended); every later call that stops, loads or
+// destroys that player waits for that thread in turn. Such a player is left alone until its sound
+// is seen to start, and given up for a new one once the server answers again.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && defined(Q_OS_LINUX)
+#define TAVREL_PLAYER_MAY_HANG
+#endif
 
 class QAudioOutput;
 class QFile;
@@ -65,6 +75,10 @@ public:
     // to the player's thread. hasEnded() tells, from any thread, once that is done.
     void shutDown();
     bool hasEnded() const { return m_ended.load(); }
+    // Whether a player given up as hanging is still waiting for the sound server: it can be
+    // neither stopped nor destroyed, and the process must end without tearing down the media
+    // framework under it.
+    bool hasLeftPlayers() const { return m_playersLeft.load(); }
 
     // Whether the player may open this source: anything but a local file that exists and is not a
     // regular file (after following links). Opening a named pipe or a device would block.
@@ -104,12 +118,22 @@ private:
     void endLatencyProbe();
     void setOutputLatency(int latencyMs);
     double msSince(Clock::time_point start) const;
+    void watchStart();
+    void startShown();
+    void startSeen();
+    void hold(const Requests &requests);
+    void take(Requests requests);
+    void takeUpHeld();
+    void takeHeld(Requests &requests);
+    void startOverdue();
+    void leavePlayer();
 
     QMutex m_mutex;
     Requests m_requests; // guarded by m_mutex
     quint64 m_lastSerial = 0; // guarded by m_mutex
     bool m_wakePending = false; // guarded by m_mutex
     std::atomic<bool> m_ended { false };
+    std::atomic<bool> m_playersLeft { false };
 
     // Everything below belongs to the player's thread.
     QMediaPlayer *m_player = nullptr;
@@ -135,6 +159,27 @@ private:
     Clock::time_point m_probeStart;
     QTimer *m_probeDelay = nullptr;
     QTimer *m_probePoll = nullptr;
+
+    // A start not yet seen (see TAVREL_PLAYER_MAY_HANG): the player is not called until it is,
+    // and what is asked meanwhile is held.
+    bool m_startPending = false;
+    Clock::time_point m_startedAt;
+    QTimer *m_startWatch = nullptr;
+    Action m_heldAction = Action::None;
+    Clock::time_point m_heldPlayAt;
+    bool m_heldSource = false;
+    quint64 m_heldSerial = 0; // the last request held
+    bool m_startSeenLate = false;
+    bool m_serverSilenceLogged = false;
+    // Players given up while they waited for the server, with their outputs and the files they
+    // read; one that turns out only slow is destroyed once it is seen to play or stop.
+    struct LeftPlayer
+    {
+        QMediaPlayer *player;
+        QAudioOutput *output;
+        QFile *file;
+    };
+    std::vector<LeftPlayer> m_leftPlayers;
 };
 
 Q_DECLARE_METATYPE(SoundPlayer::Status)

@@ -74,19 +74,8 @@ for _ in 1 2 3; do
   minute=$((minute + 60))
   [ -n "$(onset_after 0)" ] && { heard=1; break; }
 done
-# Qt 6.8's FFmpeg player does not come back once its PulseAudio stream has timed out while the
-# server was stopped ("Stream error: Timeout"): its thread takes up no request after that, so the
-# sound returns only with a new start of the clock. The rest of this test holds there too; this
-# check is reported as not met (the test ends as skipped) rather than passed.
-sound_back_known_broken=
-case "${TAVREL_QT_VERSION:-}" in 6.[5-9].* | 6.[1-9][0-9].*) sound_back_known_broken=1 ;; esac
-if [ -n "$heard" ]; then
-  pass "once the sound server goes on, the alerts are heard again"
-elif [ -n "$sound_back_known_broken" ]; then
-  echo "not met (Qt $TAVREL_QT_VERSION): no alert was heard in the three minutes after the sound server went on"
-else
-  fail "no alert was heard in the three minutes after the sound server went on"
-fi
+[ -n "$heard" ] || fail "no alert was heard in the three minutes after the sound server went on"
+pass "once the sound server goes on, the alerts are heard again"
 
 kill -STOP "$SERVER_PID"
 alert_at "$(date -d "@$minute" "+%F %T")"
@@ -105,5 +94,4 @@ sleep 3
 ticking "$(echo "$started + $shown" | bc)" "$(now)" "a start with the sound server stopped"
 end_clock_within 1 "started while the sound server is stopped"
 pass "with the sound server stopped, the clock's window came up ${shown}s after the start and ticked"
-[ -z "$heard" ] && [ -n "$sound_back_known_broken" ] && exit 77
 exit 0

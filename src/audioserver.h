@@ -1,0 +1,13 @@
+// Whether the sound server answers, asked without any of the media framework's waits.
+#pragma once
+
+namespace AudioServer {
+
+// Connects to the PulseAudio server (or PipeWire's) that the audio output uses, the way its own
+// clients find it (PULSE_SERVER, the client configuration, the user's runtime folder), and gives
+// true once the server has answered the connection, false when it refuses it or has not answered
+// within `timeoutMs` (a stopped server). It never waits longer, and leaves nothing behind. Where
+// the clock is built without PulseAudio, it gives true.
+bool answers(int timeoutMs);
+
+} // namespace AudioServer
