@@ -1,5 +1,6 @@
 // Start-up: identity, command line, the sound service and the main window.
 #include "desktopnotifier.h"
+#include "helptext.h"
 #include "platformchoice.h"
 #include "quitsignals.h"
 #include "screens.h"
@@ -182,8 +183,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption localeOption(QStringLiteral("locale"),
         QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"));
     parser.addOption(localeOption);
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    // Qt's own help lines its descriptions up in columns of a fixed-width font, which a Windows
+    // message box does not have; errors and the version are Qt's.
+    if (parser.parse(QCoreApplication::arguments()) && parser.isSet(helpOption)) {
+        showHelpText(helpText(QCoreApplication::applicationFilePath(),
+            parser.applicationDescription(), { localeOption, helpOption, versionOption }));
+        return 0;
+    }
     parser.process(app);
 
     if (parser.isSet(localeOption)) {
