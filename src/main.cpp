@@ -34,6 +34,10 @@
 #include <future>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The application icon's images in the sizes desktops show, made from the packaged image. A
@@ -247,5 +251,15 @@ int main(int argc, char *argv[])
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
+#ifdef Q_OS_WIN
+    // Ending through ExitProcess runs every DLL's own teardown after the other threads are gone;
+    // under Wine 8 the process now and then stayed in it, without a window, until it was
+    // killed. Everything the clock keeps is written by now and the lock is released:
+    // the process ends at once, as it does after the end of the Windows session.
+    settingsManager.reset();
+    singleClock.reset();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+#endif
     return exitCode;
 }
