@@ -447,7 +447,13 @@ if box=$(wait_for Tavrel 60); then
     text=$(ocr_text "$box" deu)
     read_by="OCR"
   fi
-  xdotool key --window "$box" Return || true
+  # Typed to the box as the keyboard types (XTEST), with the box active. Sent to the window
+  # instead (xdotool key --window), the box closes on the press and xdotool then fails on the
+  # window that is gone (BadWindow) before it lets go of the key: Return stays held in the X
+  # server, and every Wine window that has the focus after that is given a Return press, which
+  # presses the clock's focused timer button as soon as it starts.
+  xdotool windowactivate --sync "$box" key Return > /dev/null 2>&1 || true
+  xdotool keyup Return || true
   wait_exit "$first" 20
   [ "$RC" = 1 ] && grep -Eq "Unknown option .?Ze.{1,3}bung" <<< "$text" &&
     pass "--Zeitübung: a message box reads \"$text\" (read by $read_by), then exit 1" ||
