@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import "components"
+import "corners.mjs" as Corners
 
 Button {
     id: control
@@ -25,11 +26,11 @@ Button {
         color: "#4490ed"
         border.width: 5
         border.color: control.hovered ? "lightyellow" : "darkgray"
-        radius: width / 4
+        radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
     }
 
     FocusRing {
-        controlRadius: control.width / 4
+        controlRadius: Corners.buttonRadius(control.width, control.height, Screen.devicePixelRatio)
         visible: control.visualFocus
     }
 }

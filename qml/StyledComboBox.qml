@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import "components"
+import "corners.mjs" as Corners
 
 ComboBox {
     id: control
@@ -86,7 +87,7 @@ ComboBox {
         color: control.hovered ? "#66a8ff" : "#4490ed"
         border.width: 5
         border.color: control.hovered ? "lightyellow" : "darkgray"
-        radius: width / 4
+        radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
 
         Behavior on color {
             objectName: "colorBehavior"
@@ -108,12 +109,12 @@ ComboBox {
             color: "#FFF8DC"
             border.color: "black"
             border.width: 2
-            radius: width / 4
+            radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
         }
     }
 
     FocusRing {
-        controlRadius: control.width / 4
+        controlRadius: Corners.buttonRadius(control.width, control.height, Screen.devicePixelRatio)
         visible: control.visualFocus
     }
 }

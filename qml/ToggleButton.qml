@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import "components"
+import "corners.mjs" as Corners
 
 Button {
     id: control
@@ -67,7 +68,7 @@ Button {
         color: control.hovered ? "#66a8ff" : control.buttonColor
         border.width: 5
         border.color: control.hovered ? "lightyellow" : "darkgray"
-        radius: width / 4
+        radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
 
         Behavior on color {
             objectName: "colorBehavior"
@@ -88,12 +89,12 @@ Button {
             color: "#FFF8DC"
             border.color: "black"
             border.width: 2
-            radius: width / 4
+            radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
         }
     }
 
     FocusRing {
-        controlRadius: control.width / 4
+        controlRadius: Corners.buttonRadius(control.width, control.height, Screen.devicePixelRatio)
         visible: control.visualFocus
     }
 }

@@ -1,5 +1,6 @@
 // Start-up: identity, command line, the sound service and the main window.
 #include "desktopnotifier.h"
+#include "helptext.h"
 #include "platformchoice.h"
 #include "quitsignals.h"
 #include "screens.h"
@@ -32,6 +33,10 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -182,8 +187,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption localeOption(QStringLiteral("locale"),
         QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"));
     parser.addOption(localeOption);
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    // Qt's own help lines its descriptions up in columns of a fixed-width font, which a Windows
+    // message box does not have; errors and the version are Qt's.
+    if (parser.parse(QCoreApplication::arguments()) && parser.isSet(helpOption)) {
+        showHelpText(helpText(QCoreApplication::applicationFilePath(),
+            parser.applicationDescription(), { localeOption, helpOption, versionOption }));
+        return 0;
+    }
     parser.process(app);
 
     if (parser.isSet(localeOption)) {
@@ -239,5 +251,15 @@ int main(int argc, char *argv[])
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
+#ifdef Q_OS_WIN
+    // Ending through ExitProcess runs every DLL's own teardown after the other threads are gone;
+    // under Wine 8 the process now and then stayed in it, without a window, until it was
+    // killed. Everything the clock keeps is written by now and the lock is released:
+    // the process ends at once, as it does after the end of the Windows session.
+    settingsManager.reset();
+    singleClock.reset();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+#endif
     return exitCode;
 }

@@ -3,6 +3,7 @@
 // seen on dark and light backgrounds alike. The control makes it a child that fills it and shows
 // it while it has the focus from the keyboard.
 import QtQuick
+import "../corners.mjs" as Corners
 
 Rectangle {
     id: ring
@@ -13,7 +14,7 @@ Rectangle {
     objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -5
-    radius: controlRadius + 5
+    radius: Corners.wholePixelRadius(Math.min(controlRadius + 5, width / 2, height / 2), Screen.devicePixelRatio)
     color: "transparent"
     border.width: 2
     border.color: "black"
@@ -22,7 +23,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 2
-        radius: ring.radius - 2
+        radius: Corners.wholePixelRadius(Math.min(ring.radius - 2, width / 2, height / 2), Screen.devicePixelRatio)
         color: "transparent"
         border.width: 2
         border.color: "white"

@@ -137,21 +137,26 @@ ocr() {
 }
 ocr_text() { ocr "$@" | awk '{ printf "%s ", $1 } END { print "" }'; }
 # ocr_time WINDOW: the time the main window shows ("h:mm:ss"), read as one line of digits from the
-# band of rows its orange type (#FE4B17) covers first from the top, so neither the title bar nor
-# the labels below come into it (word-by-word reading of the whole window mistakes digits of the
-# large type).
+# box its orange type (#FE4B17) covers in the band of rows it covers first from the top, so neither
+# the title bar, the labels below nor the window's frame at the sides come into it (word-by-word
+# reading of the whole window mistakes digits of the large type, and the frame's edge beside the
+# first digit reads as a "1").
 ocr_time() {
   import -window "$1" "$run/time.png"
-  local band
-  band=$(convert "$run/time.png" -depth 8 txt:- | awk -F'[,: ]+' 'index($0, "#FE4B17") { count[$2]++ }
+  local box
+  box=$(convert "$run/time.png" -depth 8 txt:- | awk -F'[,: ]+' 'index($0, "#FE4B17") {
+      count[$2]++; if (!($2 in left) || $1 < left[$2]) left[$2] = $1; if ($1 > right[$2]) right[$2] = $1 }
     END { for (y = 0; y < 4000; y++) {
-            if (count[y] >= 3) { if (top == "") top = y; bottom = y; gap = 0 }
+            if (count[y] >= 3) {
+              if (top == "") { top = y; x0 = left[y]; x1 = right[y] }
+              bottom = y; gap = 0
+              if (left[y] < x0) x0 = left[y]; if (right[y] > x1) x1 = right[y] }
             else if (top != "" && ++gap > 4) break }
-          if (top != "") printf "%d %d\n", top, bottom }')
-  [ -n "$band" ] || return 0
-  set -- $band
-  convert "$run/time.png" -crop "x$(($2 - $1 + 17))+0+$(($1 > 8 ? $1 - 8 : 0))" +repage -resize 200% \
-    -colorspace Gray -normalize "$run/time-big.png"
+          if (top != "") printf "%d %d %d %d\n", top, bottom, x0, x1 }')
+  [ -n "$box" ] || return 0
+  set -- $box
+  convert "$run/time.png" -crop "$(($4 - $3 + 17))x$(($2 - $1 + 17))+$(($3 > 8 ? $3 - 8 : 0))+$(($1 > 8 ? $1 - 8 : 0))" \
+    +repage -resize 200% -colorspace Gray -normalize "$run/time-big.png"
   tesseract "$run/time-big.png" - --psm 7 -c tessedit_char_whitelist='0123456789:APM ' 2> /dev/null |
     grep -oE '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' | head -n 1 || true
 }
@@ -416,7 +421,9 @@ if main=$(wait_for Tavrel 60); then
   sleep 2
   shot clock-de_DE "$main" > /dev/null
   text=$(ocr_text "$main" deu)
-  grep -Eq 'Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonntag' <<< "$text" &&
+  # A German weekday, or the German order of day, month and year: OCR may misread a letter of the
+  # weekday (">amstag").
+  grep -Eq 'Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag|Sonntag|[0-9]{1,2}\. (Januar|Februar|März|April|Mai|Juni|Juli|August|September|Oktober|November|Dezember) [0-9]{4}' <<< "$text" &&
     pass "--locale de_DE: the date reads in German: $text" ||
     fail "--locale de_DE: no German date in '$text'"
   close_window "$main"
@@ -440,7 +447,13 @@ if box=$(wait_for Tavrel 60); then
     text=$(ocr_text "$box" deu)
     read_by="OCR"
   fi
-  xdotool key --window "$box" Return || true
+  # Typed to the box as the keyboard types (XTEST), with the box active. Sent to the window
+  # instead (xdotool key --window), the box closes on the press and xdotool then fails on the
+  # window that is gone (BadWindow) before it lets go of the key: Return stays held in the X
+  # server, and every Wine window that has the focus after that is given a Return press, which
+  # presses the clock's focused timer button as soon as it starts.
+  xdotool windowactivate --sync "$box" key Return > /dev/null 2>&1 || true
+  xdotool keyup Return || true
   wait_exit "$first" 20
   [ "$RC" = 1 ] && grep -Eq "Unknown option .?Ze.{1,3}bung" <<< "$text" &&
     pass "--Zeitübung: a message box reads \"$text\" (read by $read_by), then exit 1" ||

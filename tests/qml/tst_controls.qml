@@ -45,9 +45,11 @@ TestCase {
         compare(control.hoverEnabled, true);
         compare(control.toolTipText, "");
         compare(control.background.border.width, 5);
-        compare(control.background.radius, control.background.width / 4);
+        compare(control.background.radius, 15, "rounded ends: half the height");
         control.width = 200;
-        compare(control.background.radius, 50, "the radius follows the width");
+        compare(control.background.radius, 15, "a wider control keeps its rounded ends");
+        control.width = 40;
+        compare(control.background.radius, 10, "a quarter of the width where that is less");
     }
 
     function test_toggle_button_defaults() {
@@ -154,7 +156,7 @@ TestCase {
         hover(control, true);
         compare(tip.visible, false, "the tooltip waits before it shows");
         tryCompare(tip, "visible", true, 3000);
-        compare(tip.background.radius, tip.background.width / 4);
+        compare(tip.background.radius, Math.floor(tip.background.height / 2), "rounded ends: half its height");
         hover(control, false);
         tryCompare(tip, "visible", false, 3000);
     }
