@@ -76,8 +76,9 @@ void afterFirstFrame(
     work();
 }
 
-// Gives the windows the application icon once its images are ready, looking again now and then
-// rather than waiting for them.
+// Gives the windows the application icon, decoded and scaled (tens of milliseconds for the large
+// packaged image) on a thread of its own; the images are looked for now and then rather than
+// waited for.
 void setWindowIconWhenReady(std::shared_ptr<std::future<QList<QImage>>> images, QObject *context)
 {
     if (images->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -86,6 +87,14 @@ void setWindowIconWhenReady(std::shared_ptr<std::future<QList<QImage>>> images, 
         return;
     }
     QGuiApplication::setWindowIcon(iconOf(images->get()));
+}
+
+void setWindowIcon(QObject *context)
+{
+    setWindowIconWhenReady(
+        std::make_shared<std::future<QList<QImage>>>(std::async(std::launch::async,
+            windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"))),
+        context);
 }
 
 // On Qt 6.4.2, with a screen reader (any AT-SPI client) connected, destroying a window whose
@@ -201,10 +210,6 @@ int main(int argc, char *argv[])
         QLocale::setDefault(locale);
     }
 
-    // Decoding and scaling the icon (tens of milliseconds for the large packaged image) goes on
-    // beside the start, and the windows get it once the main window's first frame is up.
-    auto iconImages = std::make_shared<std::future<QList<QImage>>>(std::async(
-        std::launch::async, windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));
     const QString iniFilePath = SettingsManager::defaultIniFilePath();
     auto singleClock = std::make_unique<SingleClock>(iniFilePath);
     if (!singleClock->claim())
@@ -234,15 +239,15 @@ int main(int argc, char *argv[])
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
 #endif
-    // The media framework and the audio server are not waited for before the first frame: the
-    // sound service makes its player ready after it, and a moment later, so as not to compete
-    // with what follows, measures how long its sound takes to start.
-    afterFirstFrame(
-        *engine, settingsManager.get(), [settings = settingsManager.get(), iconImages]() {
-            setWindowIconWhenReady(iconImages, settings);
-            settings->preparePlayer();
-            QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
-        });
+    // Nothing but the main window comes before its first frame: the window icon comes after it,
+    // and so does the sound service's player (the media framework and the audio server are not
+    // waited for), which a moment later, so as not to compete with what follows, measures how
+    // long its sound takes to start.
+    afterFirstFrame(*engine, settingsManager.get(), [settings = settingsManager.get()]() {
+        setWindowIcon(settings);
+        settings->preparePlayer();
+        QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
+    });
     const int exitCode = app.exec();
     leaveWindowsToProcessEnd(*engine);
 
