@@ -68,6 +68,9 @@ for i, w in enumerate(windows):
 # field JSON NAME
 field() { /usr/bin/python3 -c 'import json, sys; v = json.loads(sys.argv[1])[sys.argv[2]]; print(str(v).lower() if isinstance(v, bool) else v)' "$1" "$2"; }
 
+# fails COMMAND...: succeeds when the command fails.
+fails() { ! "$@"; }
+
 has_window() { [ -n "$(window_json "$1")" ]; }
 no_window() { [ -z "$(window_json "$1")" ]; }
 
@@ -223,4 +226,70 @@ blocks = re.split(r"\n(?=method call|signal|method return|error)", open(sys.argv
 sys.exit(0 if any("member=CloseNotification" in b.split("\n", 1)[0]
                   and re.search(r"uint32 %s\b" % sys.argv[2], b) for b in blocks) else 1)
 PY
+}
+
+# check_alert_on_xwayland NAME: by default the clock runs through XWayland; its 09:15 alert stays
+# above the other program while that is clicked and typed into, and a click dismisses it. The
+# screenshot is $SHOTS/NAME-xwayland.png.
+check_alert_on_xwayland() {
+  local main
+  write_alert_settings
+  set_clock "2030-01-02 09:14:50"
+  start_desktop_clock
+  main=$(window_json "Tavrel")
+  [ "$(field "$main" x11)" = true ] || fail "the clock does not run through XWayland: $main"
+  pass "the clock chose the X11 platform (XWayland)"
+  click_other_program
+  type_into_other_program "before the alert"
+  wait_for 20 has_window "Time to ID!" || fail "no alert at 09:15"
+  sleep 1
+  check_alert_in_front "when it opened"
+  click_other_program
+  sleep 1
+  check_alert_in_front "after a click on the other program"
+  type_into_other_program "typed while the alert is up"
+  check_alert_in_front "after typing"
+  echo "the alert as the compositor lists it: $(window_json "Time to ID!")"
+  desktop_screenshot "$SHOTS/$1-xwayland.png"
+  echo "screenshot: $SHOTS/$1-xwayland.png"
+  click_window_middle "Time to ID!"
+  wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert"
+  pass "a click dismissed the alert"
+  stop_clock
+}
+
+# check_alert_on_native_wayland NAME SHOWN WHO: with native Wayland forced, the 09:20 alert is also
+# a critical notification; SHOWN succeeds while the desktop shows it, and WHO names what shows it.
+# Dismissing the alert withdraws the notification. The screenshot is $SHOTS/NAME-wayland.png.
+check_alert_on_native_wayland() {
+  local shown=$2 id
+  start_notification_monitor
+  set_clock "2030-01-02 09:19:50"
+  start_desktop_clock QT_QPA_PLATFORM=wayland
+  [ "$(field "$(window_json "Tavrel")" x11)" = false ] || fail "the clock does not run on native Wayland"
+  wait_for 20 has_window "Time to ID!" || fail "no alert at 09:20 on native Wayland"
+  sleep 1
+  echo "native Wayland, when it opened: $(describe_alert)"
+  wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
+  id=$(notification_id)
+  wait_for 10 "$shown" || fail "$3 does not show the critical \"Time to ID!\" ($(desktop_windows))"
+  pass "notification $id posted with urgency critical, and $3 shows it"
+  sleep 1
+  desktop_screenshot "$SHOTS/$1-wayland.png"
+  echo "screenshot: $SHOTS/$1-wayland.png"
+  click_window_middle "Time to ID!"
+  wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert on native Wayland"
+  wait_for 5 close_seen "$id" || fail "notification $id was not withdrawn"
+  wait_for 10 fails "$shown" || fail "$3 still shows the notification"
+  pass "dismissing the alert withdrew notification $id"
+}
+
+# report_alert_after_click: what the window alone does on native Wayland (reported, not required),
+# with the 09:21 alert: the compositor's view after a click on the other program.
+report_alert_after_click() {
+  set_clock "2030-01-02 09:20:57"
+  wait_for 10 has_window "Time to ID!" || fail "no alert at 09:21 on native Wayland"
+  click_other_program
+  sleep 1
+  echo "native Wayland, after a click on the other program: $(describe_alert)"
 }

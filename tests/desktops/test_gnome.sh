@@ -48,62 +48,13 @@ click_window_middle "$OTHER"
 type_into_other_program "warming up"
 pass "the other program has the keyboard"
 
-# --- By default: XWayland.
-write_alert_settings
-set_clock "2030-01-02 09:14:50"
-start_desktop_clock
-main=$(window_json "Tavrel")
-[ "$(field "$main" x11)" = true ] || fail "the clock does not run through XWayland: $main"
-pass "the clock chose the X11 platform (XWayland)"
-click_other_program
-type_into_other_program "before the alert"
-wait_for 20 has_window "Time to ID!" || fail "no alert at 09:15"
-sleep 1
-check_alert_in_front "when it opened"
-click_other_program
-sleep 1
-check_alert_in_front "after a click on the other program"
-type_into_other_program "typed while the alert is up"
-check_alert_in_front "after typing"
-desktop_screenshot "$SHOTS/gnome-xwayland.png"
-echo "screenshot: $SHOTS/gnome-xwayland.png"
-click_window_middle "Time to ID!"
-wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert"
-pass "a click dismissed the alert"
-stop_clock
+check_alert_on_xwayland gnome
 
-# --- Native Wayland, forced: the alert is also a critical notification.
-start_notification_monitor
-set_clock "2030-01-02 09:19:50"
-start_desktop_clock QT_QPA_PLATFORM=wayland
-[ "$(field "$(window_json "Tavrel")" x11)" = false ] || fail "the clock does not run on native Wayland"
-wait_for 20 has_window "Time to ID!" || fail "no alert at 09:20 on native Wayland"
-sleep 1
-echo "native Wayland, when it opened: $(describe_alert)"
-wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
-id=$(notification_id)
 # shellcheck disable=SC2016 # Python, not shell
 critical_shown() {
   "${GNOME[@]}" notifications | /usr/bin/python3 -c '
 import json, sys
 sys.exit(0 if any(n["title"] == "Time to ID!" and n["urgency"] == 3 for n in json.load(sys.stdin)) else 1)'
 }
-not_shown() { ! critical_shown; }
-wait_for 5 critical_shown || fail "the shell holds no critical \"Time to ID!\" ($("${GNOME[@]}" notifications))"
-pass "notification $id posted with urgency critical, and the shell shows it as critical"
-sleep 1
-desktop_screenshot "$SHOTS/gnome-wayland.png"
-echo "screenshot: $SHOTS/gnome-wayland.png"
-click_window_middle "Time to ID!"
-wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert on native Wayland"
-wait_for 5 close_seen "$id" || fail "notification $id was not withdrawn"
-wait_for 5 not_shown || fail "the shell still shows the notification"
-pass "dismissing the alert withdrew notification $id"
-
-# What the window alone does here (reported, not required), with the next minute's alert: the
-# compositor's view after a click on the other program.
-set_clock "2030-01-02 09:20:57"
-wait_for 10 has_window "Time to ID!" || fail "no alert at 09:21 on native Wayland"
-click_other_program
-sleep 1
-echo "native Wayland, after a click on the other program: $(describe_alert)"
+check_alert_on_native_wayland gnome critical_shown "the shell (as a critical one)"
+report_alert_after_click

@@ -58,30 +58,7 @@ click_window_middle "$OTHER"
 type_into_other_program "warming up"
 pass "the other program has the keyboard"
 
-# --- By default: XWayland.
-write_alert_settings
-set_clock "2030-01-02 09:14:50"
-start_desktop_clock
-main=$(window_json "Tavrel")
-[ "$(field "$main" x11)" = true ] || fail "the clock does not run through XWayland: $main"
-pass "the clock chose the X11 platform (XWayland)"
-click_other_program
-type_into_other_program "before the alert"
-wait_for 20 has_window "Time to ID!" || fail "no alert at 09:15"
-sleep 1
-check_alert_in_front "when it opened"
-click_other_program
-sleep 1
-check_alert_in_front "after a click on the other program"
-type_into_other_program "typed while the alert is up"
-check_alert_in_front "after typing"
-echo "KWin's frame of the alert: $(field "$(window_json "Time to ID!")" frame)"
-desktop_screenshot "$SHOTS/kde-xwayland.png"
-echo "screenshot: $SHOTS/kde-xwayland.png"
-click_window_middle "Time to ID!"
-wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert"
-pass "a click dismissed the alert"
-stop_clock
+check_alert_on_xwayland kde
 
 # --- Native Wayland, forced, with Plasma's notification service (plasmashell).
 env -u DISPLAY QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd \
@@ -94,37 +71,11 @@ notifications_owned() {
     --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
 }
 wait_for 60 notifications_owned || fail "plasmashell did not take the notification service ($(tail -5 "$RUN/plasmashell.log"))"
-start_notification_monitor
-set_clock "2030-01-02 09:19:50"
-start_desktop_clock QT_QPA_PLATFORM=wayland
-[ "$(field "$(window_json "Tavrel")" x11)" = false ] || fail "the clock does not run on native Wayland"
-wait_for 20 has_window "Time to ID!" || fail "no alert at 09:20 on native Wayland"
-sleep 1
-echo "native Wayland, when it opened: $(describe_alert)"
-wait_for 10 notification_id > /dev/null || fail "no critical notification \"Time to ID!\" was posted"
-id=$(notification_id)
 # shellcheck disable=SC2016 # Python, not shell
 popup_shown() {
   desktop_windows | /usr/bin/python3 -c '
 import json, sys
 sys.exit(0 if any(w["notification"] and w["wm_class"].endswith("plasmashell") for w in json.load(sys.stdin)) else 1)'
 }
-no_popup() { ! popup_shown; }
-wait_for 10 popup_shown || fail "plasmashell shows no notification ($(desktop_windows))"
-pass "notification $id posted with urgency critical, and plasmashell shows it"
-sleep 1
-desktop_screenshot "$SHOTS/kde-wayland.png"
-echo "screenshot: $SHOTS/kde-wayland.png"
-click_window_middle "Time to ID!"
-wait_for 5 no_window "Time to ID!" || fail "a click did not dismiss the alert on native Wayland"
-wait_for 5 close_seen "$id" || fail "notification $id was not withdrawn"
-wait_for 10 no_popup || fail "plasmashell still shows the notification"
-pass "dismissing the alert withdrew notification $id"
-
-# What the window alone does here (reported, not required), with the next minute's alert: the
-# compositor's view after a click on the other program.
-set_clock "2030-01-02 09:20:57"
-wait_for 10 has_window "Time to ID!" || fail "no alert at 09:21 on native Wayland"
-click_other_program
-sleep 1
-echo "native Wayland, after a click on the other program: $(describe_alert)"
+check_alert_on_native_wayland kde popup_shown plasmashell
+report_alert_after_click
