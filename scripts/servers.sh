@@ -25,13 +25,38 @@ start_x_server() {
     mkdir -p "$run/home"
     HOME=$run/home openbox --sm-disable > "$run/openbox.log" 2>&1 &
     server_pids+=($!)
-    # Ready once it has announced itself on the root window: a window mapped before that is
-    # placed and framed by nobody.
+    # It announces itself on the root window early in its start, while it cannot yet manage
+    # windows: a window shown before it can stays unmapped (openbox on a busy machine takes the
+    # redirected map request and never maps the window). Ready once a window shown for the
+    # purpose is framed; until then such a window is shown again, each a fresh one.
     for _ in $(seq 100); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.05
     done
+    wait_window_manager_ready 30 || { echo "the window manager manages no window"; return 1; }
   fi
+}
+
+# wait_window_manager_ready SECONDS: shows windows until the window manager frames one.
+wait_window_manager_ready() {
+  local end=$(($(date +%s) + $1)) probe win framed
+  while [ "$(date +%s)" -lt "$end" ]; do
+    xmessage -title tavrel-wm-probe -geometry +0+0 probe > /dev/null 2>&1 &
+    probe=$!
+    framed=
+    for _ in $(seq 20); do
+      win=$(xdotool search --name '^tavrel-wm-probe$' 2>/dev/null | head -n 1 || true)
+      if [ -n "$win" ] && xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; then
+        framed=1
+        break
+      fi
+      sleep 0.1
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    [ -n "$framed" ] && return 0
+  done
+  return 1
 }
 
 # start_sound_server RUN_DIR: PulseAudio with the null sink TAVREL_TEST_SINK as default; exports

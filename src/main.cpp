@@ -29,8 +29,10 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -64,24 +66,40 @@ QIcon iconOf(const QList<QImage> &images)
     return icon;
 }
 
-// Once the main window has shown its first frame, the sound service makes its player ready (the
-// media framework and the audio server are not waited for before that frame), and a moment later,
-// so as not to compete with what follows it, measures how long its sound takes to start.
-void preparePlayerAfterFirstFrame(const QQmlApplicationEngine &engine, SettingsManager *settings)
+// Runs `work` once the main window has shown its first frame, so that nothing it does comes
+// before that frame (or at once where no window was created).
+void afterFirstFrame(
+    const QQmlApplicationEngine &engine, QObject *context, std::function<void()> work)
 {
     for (QObject *object : engine.rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(object)) {
-            QObject::connect(
-                window, &QQuickWindow::frameSwapped, settings,
-                [settings]() {
-                    settings->preparePlayer();
-                    QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
-                },
+            QObject::connect(window, &QQuickWindow::frameSwapped, context, std::move(work),
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             return;
         }
     }
-    settings->preparePlayer();
+    work();
+}
+
+// Gives the windows the application icon, decoded and scaled (tens of milliseconds for the large
+// packaged image) on a thread of its own; the images are looked for now and then rather than
+// waited for.
+void setWindowIconWhenReady(std::shared_ptr<std::future<QList<QImage>>> images, QObject *context)
+{
+    if (images->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QTimer::singleShot(
+            10, context, [images, context]() { setWindowIconWhenReady(images, context); });
+        return;
+    }
+    QGuiApplication::setWindowIcon(iconOf(images->get()));
+}
+
+void setWindowIcon(QObject *context)
+{
+    setWindowIconWhenReady(
+        std::make_shared<std::future<QList<QImage>>>(std::async(std::launch::async,
+            windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"))),
+        context);
 }
 
 // On Qt 6.4.2, with a screen reader (any AT-SPI client) connected, destroying a window whose
@@ -204,10 +222,6 @@ int main(int argc, char *argv[])
         QLocale::setDefault(locale);
     }
 
-    // Decoding and scaling the icon goes on beside the settings' and the engine's start, and the
-    // icon is in place before the main window is created.
-    std::future<QList<QImage>> iconImages = std::async(
-        std::launch::async, windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"));
     const QString iniFilePath = SettingsManager::defaultIniFilePath();
     auto singleClock = std::make_unique<SingleClock>(iniFilePath);
     if (!singleClock->claim())
@@ -227,7 +241,6 @@ int main(int argc, char *argv[])
         QStringLiteral("SoundDevices"), new SoundDevices(engine.get()));
     engine->rootContext()->setContextProperty(
         QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine.get()));
-    QGuiApplication::setWindowIcon(iconOf(iconImages.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
@@ -238,7 +251,15 @@ int main(int argc, char *argv[])
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
 #endif
-    preparePlayerAfterFirstFrame(*engine, settingsManager.get());
+    // Nothing but the main window comes before its first frame: the window icon comes after it,
+    // and so does the sound service's player (the media framework and the audio server are not
+    // waited for), which a moment later, so as not to compete with what follows, measures how
+    // long its sound takes to start.
+    afterFirstFrame(*engine, settingsManager.get(), [settings = settingsManager.get()]() {
+        setWindowIcon(settings);
+        settings->preparePlayer();
+        QTimer::singleShot(500, settings, &SettingsManager::measureOutputLatency);
+    });
     const int exitCode = app.exec();
     leaveWindowsToProcessEnd(*engine);
 

@@ -2,10 +2,12 @@
 # An armed interval plays the alert sound at the qualifying minute, and nothing when audio is off.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# run_to_quarter INI_AUDIO: starts the clock 8 s before 10:15:00 with interval 15 (time enough to
-# measure its output's latency and start the sound that much ahead) and prints the sound's onset
-# relative to the minute (empty when nothing sounds), checking the silence before it.
+# run_to_quarter INI_AUDIO [LEAD]: starts the clock LEAD seconds (8 unless given: time enough to
+# measure its output's latency and start the sound that much ahead) before 10:15:00 with interval
+# 15 and prints the sound's onset relative to the minute (empty when nothing sounds), checking the
+# silence before it.
 run_to_quarter() {
+  local lead=${2:-8}
   write_ini << INI
 [Sound]
 Type=0
@@ -16,9 +18,9 @@ audioActive=$1
 visualActive=false
 INI
   start_recording
-  set_clock "2026-12-18 10:14:52"
+  set_clock "$(date -d "2026-12-18 10:15:00 $lead seconds ago" '+%Y-%m-%d %H:%M:%S')"
   local boundary_real
-  boundary_real=$(echo "$(now) + 8" | bc)
+  boundary_real=$(echo "$(now) + $lead" | bc)
   start_clock
   sleep "$(echo "$boundary_real + 2.5 - $(now)" | bc)"
   stop_clock
@@ -38,6 +40,14 @@ delay=$(run_to_quarter true)
 [ -n "$delay" ] || fail "no bell recorded at 10:15:00"
 awk -v d="$delay" 'BEGIN { exit !(d >= -0.05 && d < 1.0) }' || fail "the bell started ${delay}s from the minute (before it, or not at all near it)"
 pass "the bell sounds at 10:15:00 (onset ${delay}s after the minute)"
+
+# Started a second before the minute, the clock has its window up and its player ready in time:
+# the minute still sounds (its latency not measured yet, so no earlier than the minute).
+delay=$(run_to_quarter true 1)
+[ -n "$delay" ] || fail "no bell recorded at 10:15:00 from a clock started a second before it"
+awk -v d="$delay" 'BEGIN { exit !(d >= -0.05 && d < 1.0) }' ||
+  fail "the bell of a clock started a second before 10:15:00 started ${delay}s from the minute"
+pass "a clock started a second before 10:15:00 sounds at the minute (onset ${delay}s after it)"
 
 delay=$(run_to_quarter false)
 [ -z "$delay" ] || fail "a sound was recorded with audio off (onset ${delay}s)"
