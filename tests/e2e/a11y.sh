@@ -74,3 +74,17 @@ CONF
   for _ in $(seq 150); do grep -q "Screen reader on" "$SPOKEN" && return 0; sleep 0.1; done
   fail "Orca did not start: $(tail -n 20 "$E2E_DIR/orca.out") $(tail -n 5 "$E2E_DIR/speechd.out")"
 }
+
+# tree: the clock's accessibility tree, once every window asked for is in it (TREE holds it).
+# Usage: tree WINDOW_NAME...
+tree() {
+  local window
+  for _ in $(seq 50); do
+    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
+    local missing=0
+    for window in "$@"; do grep -q -P "^\Q$window\E\tframe\t" <<< "$TREE" || missing=1; done
+    [ $missing -eq 0 ] && return 0
+    sleep 0.2
+  done
+  fail "the accessibility tree lacks a window of $*: $TREE $(cat "$E2E_DIR/atspi.log")"
+}

@@ -12,20 +12,6 @@ source "$(dirname "$0")/lib.sh" "$1"
 trap 'a11y_cleanup; e2e_cleanup' EXIT
 start_a11y_bus
 
-# tree: the clock's accessibility tree, once every window asked for is in it (TREE holds it).
-# Usage: tree WINDOW_NAME...
-tree() {
-  local window
-  for _ in $(seq 50); do
-    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
-    local missing=0
-    for window in "$@"; do grep -q -P "^\Q$window\E\tframe\t" <<< "$TREE" || missing=1; done
-    [ $missing -eq 0 ] && return 0
-    sleep 0.2
-  done
-  fail "the accessibility tree lacks a window of $*: $TREE $(cat "$E2E_DIR/atspi.log")"
-}
-
 # expect_nodes: each line of stdin, "window|role|name|description|states|value", is one object
 # of TREE (empty fields match only empty values).
 expect_nodes() {

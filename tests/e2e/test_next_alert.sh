@@ -13,19 +13,9 @@ source "$(dirname "$0")/lib.sh" "$1"
 trap 'a11y_cleanup; e2e_cleanup' EXIT
 start_a11y_bus
 
-# tree: the main window's accessibility tree (TREE holds it).
-tree() {
-  for _ in $(seq 50); do
-    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
-    grep -q -P "^Tavrel\tframe\t" <<< "$TREE" && return 0
-    sleep 0.2
-  done
-  fail "the accessibility tree lacks the main window: $TREE $(cat "$E2E_DIR/atspi.log")"
-}
-
 # read_line: READ := the line as the accessibility tree has it (empty when it has none).
 read_line() {
-  tree
+  tree Tavrel
   READ=$(awk -F '\t' '$1 == "Tavrel" && $2 == "label" && $3 ~ /^Next alert / { print $3; exit }' <<< "$TREE")
 }
 
