@@ -24,7 +24,8 @@ start_x_server() {
   if [ "${2:-}" = --window-manager ]; then
     mkdir -p "$run/home"
     HOME=$run/home openbox --sm-disable > "$run/openbox.log" 2>&1 &
-    server_pids+=($!)
+    local wm=$!
+    server_pids+=("$wm")
     # It announces itself on the root window early in its start, while it cannot yet manage
     # windows: a window shown before it can stays unmapped (openbox on a busy machine takes the
     # redirected map request and never maps the window). Ready once a window shown for the
@@ -33,7 +34,11 @@ start_x_server() {
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.05
     done
-    wait_window_manager_ready 30 || { echo "the window manager manages no window"; return 1; }
+    wait_window_manager_ready 30 || {
+      echo "the window manager manages no window ($(kill -0 "$wm" 2> /dev/null && echo "it runs" || echo "it has ended")); its log:"
+      tail -n 20 "$run/openbox.log"
+      return 1
+    }
   fi
 }
 
