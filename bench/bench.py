@@ -157,7 +157,7 @@ class Session:
         os.makedirs(self.dir, exist_ok=True)
         read_fd, write_fd = os.pipe()
         self.xvfb = PROCS.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp", "-nolisten", "local"], pass_fds=(write_fd,),
+                                 "-nolisten", "tcp"], pass_fds=(write_fd,),
                                 stdout=open(os.path.join(self.dir, "xvfb.log"), "w"), stderr=subprocess.STDOUT)
         os.close(write_fd)
         number = b""

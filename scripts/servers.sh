@@ -15,11 +15,7 @@ servers_stop() {
 start_x_server() {
   local run=$1
   exec 3> "$run/display"
-  # Only the socket file, not the abstract one: abstract sockets are shared by every /tmp on the
-  # machine (a chroot's too), so an X server there with the same display number would take this
-  # one's clients.
-  Xvfb -displayfd 3 -screen 0 "${TAVREL_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp -nolisten local \
-    > "$run/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${TAVREL_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp > "$run/xvfb.log" 2>&1 &
   server_pids+=($!)
   exec 3>&-
   for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
