@@ -146,22 +146,30 @@ ApplicationWindow {
 
     // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
     // font, is no wider than `width`; `smallest` when none is. The same size that a text item
-    // fitting itself to that width by shrinking (Text.Fit) arrives at.
+    // fitting itself to that width by shrinking (Text.Fit) arrives at. A text's width grows about
+    // in proportion to its size, so the search starts at the size in proportion and steps from
+    // there: each size tried loads a font of that size, a good part of a millisecond at start.
     function fittedPixelSize(metrics: var, text: string, width: real, largest: int, smallest: int): int {
-        metrics.font.pixelSize = largest;
-        if (metrics.advanceWidth(text) <= width)
-            return largest;
-        let fits = smallest;
-        let fitsNot = largest;
-        while (fitsNot - fits > 1) {
-            const size = Math.floor((fits + fitsNot) / 2);
+        const fits = size => {
             metrics.font.pixelSize = size;
-            if (metrics.advanceWidth(text) <= width)
-                fits = size;
-            else
-                fitsNot = size;
+            return metrics.advanceWidth(text) <= width;
+        };
+        metrics.font.pixelSize = largest;
+        const fullWidth = metrics.advanceWidth(text);
+        if (fullWidth <= width)
+            return largest;
+        let size = Math.max(smallest, Math.min(largest - 1, Math.floor(largest * width / fullWidth)));
+        if (fits(size)) {
+            while (size + 1 < largest && fits(size + 1))
+                size += 1;
+            return size;
         }
-        return fits;
+        while (size > smallest) {
+            size -= 1;
+            if (fits(size))
+                return size;
+        }
+        return smallest;
     }
 
     // Whether all ten digits are equally wide in the metrics' font.
