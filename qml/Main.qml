@@ -228,14 +228,15 @@ ApplicationWindow {
         return wait <= 1000 && wait > 1000 - tickLateness ? 1000 : wait;
     }
 
-    // Plans the next alert's sound ahead of it, when that alert, with sound, is near.
-    function planLeadSound(instant: date, rule: var) {
+    // Plans the sound of the next alert, due at `due`, ahead of it, when that alert, with sound,
+    // is near.
+    function planLeadSound(instant: date, rule: var, due: real) {
         if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
             return;
-        const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule);
+        const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule, due);
         if (wait < 0)
             return;
-        leadSoundTimer.due = AlertRule.nextDue(instant.getTime(), rule);
+        leadSoundTimer.due = due;
         leadSoundTimer.interval = Math.max(1, wait);
         leadSoundTimer.start();
     }
@@ -265,10 +266,15 @@ ApplicationWindow {
         return formatTime(instant.getUTCHours(), instant.getUTCMinutes(), instant.getUTCSeconds(), use24Hour) + "  UTC";
     }
 
-    // Tells when the next alert comes, while the timer is armed.
-    function showNextAlert(instant: date, rule: var) {
-        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock) : "";
-        nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock) : "";
+    // The next due instant after this one while the timer is armed, else NaN.
+    function comingDue(instant: real, rule: var): real {
+        return timerActive ? AlertRule.nextDue(instant, rule) : NaN;
+    }
+
+    // Tells when the next alert, due at `due`, comes, while the timer is armed.
+    function showNextAlert(instant: date, rule: var, due: real) {
+        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock, due) : "";
+        nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock, due) : "";
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at
@@ -278,7 +284,8 @@ ApplicationWindow {
             return;
         const shown = new Date(previousTick);
         otherTime = showBothTimes ? formatOtherTime(shown, useUtcTime, use24HourClock) : "";
-        showNextAlert(shown, alertRule());
+        const rule = alertRule();
+        showNextAlert(shown, rule, comingDue(previousTick, rule));
     }
 
     // The whole second an instant falls in, as the text `timerStart` keeps.
@@ -307,7 +314,9 @@ ApplicationWindow {
             timerStart = secondText(now);
         otherTime = showBothTimes ? formatOtherTime(instant, utc, use24HourClock) : "";
         const rule = alertRule();
-        showNextAlert(instant, rule);
+        // Asked once a tick: for OnTheHour it is a search through the coming minutes.
+        const coming = comingDue(now, rule);
+        showNextAlert(instant, rule, coming);
         const due = timerActive && !alertActive ? AlertRule.alertDue(now, previousTick, alertedDues, rule) : NaN;
         previousTick = now;
         if (!isNaN(due)) {
@@ -315,7 +324,7 @@ ApplicationWindow {
             lastAlertDue = due;
             raiseAlert(leadSoundDue === due);
         } else {
-            planLeadSound(instant, rule);
+            planLeadSound(instant, rule, coming);
         }
     }
 

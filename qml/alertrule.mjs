@@ -114,14 +114,14 @@ export function rememberAlert(alerted, due, spanMs) {
     return kept;
 }
 
-// Milliseconds from this instant until the sound of the next due instant is to start, `lead`
-// milliseconds ahead of it, when that start falls within the next second (so it is the last
-// tick before the start that plans it); otherwise -1, and the tick at the due instant starts the
-// sound.
-export function msUntilLeadSound(instant, lead, rule) {
+// Milliseconds from this instant until the sound of the next due instant (`due`, when the caller
+// has it) is to start, `lead` milliseconds ahead of it, when that start falls within the next
+// second (so it is the last tick before the start that plans it); otherwise -1, and the tick at
+// the due instant starts the sound.
+export function msUntilLeadSound(instant, lead, rule, due = nextDue(instant, rule)) {
     if (lead <= 0)
         return -1;
-    const wait = nextDue(instant, rule) - lead - instant;
+    const wait = due - lead - instant;
     return wait >= 0 && wait < 1000 ? wait : -1;
 }
 
@@ -147,18 +147,16 @@ export function formatDueTime(fields, use24Hour) {
     return hour + minutes + seconds + (fields.hours >= 12 ? " PM" : " AM");
 }
 
-// The time of the next alert after this instant on the rule's clock ("10:30"); empty when none is
-// known.
-export function nextDueText(instant, rule, use24Hour) {
-    const due = nextDue(instant, rule);
+// The time of the next alert after this instant (`due`, when the caller has it) on the rule's
+// clock ("10:30"); empty when none is known.
+export function nextDueText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
     return isNaN(due) ? "" : formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour);
 }
 
-// The next alert as the main window tells it at this instant: its time on the rule's clock and
-// the whole seconds left until it, rounded up ("Next alert 10:30 · in 4:32"); empty when none is
-// known.
-export function nextAlertText(instant, rule, use24Hour) {
-    const due = nextDue(instant, rule);
+// The next alert (`due`, when the caller has it) as the main window tells it at this instant: its
+// time on the rule's clock and the whole seconds left until it, rounded up ("Next alert 10:30 ·
+// in 4:32"); empty when none is known.
+export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
     if (isNaN(due))
         return "";
     const left = Math.ceil((due - instant) / 1000);
