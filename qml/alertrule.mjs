@@ -85,6 +85,19 @@ export function nextDue(instant, rule) {
             k = 1;
         return rule.start + k * step;
     }
+    // Minute 0 qualifies, so on a clock that keeps its offset the due minute comes within the
+    // hour: it is counted on from the next minute at that offset, and taken where the zone's
+    // offset there is still the same. Across a change of offset the minutes are searched one by
+    // one. (Reading a local zone's offset costs the C library a look at the zone file each time.)
+    const next = (Math.floor(instant / 60000) + 1) * 60000;
+    const offset = rule.offsetAt(next);
+    const wallMinute = wallFields(next, offset).minutes;
+    let ahead = 0;
+    while (!isQualifyingMinute((wallMinute + ahead) % 60, rule.interval))
+        ++ahead;
+    const counted = next + ahead * 60000;
+    if (rule.offsetAt(counted) === offset)
+        return counted;
     let minute = Math.floor(instant / 60000) + 1;
     for (let i = 0; i < searchMinutes; ++i, ++minute) {
         if (minuteQualifies(minute * 60000, rule))
@@ -99,8 +112,13 @@ export function nextDue(instant, rule) {
 // it: the clock was set back), and no alert was raised for it yet (`alerted` lists the due
 // instants that raised one). Whether the timer is armed is the caller's.
 export function alertDue(instant, previousTick, alerted, rule) {
-    const due = dueAtOrBefore(instant, rule);
+    // Within `graceMs` of an "OnTheHour" due instant is only the start of its own minute: the
+    // other ticks of a minute need not look at the zone's clock at all.
+    const ownMinute = Math.floor(instant / 60000) * 60000;
+    const due = rule.mode === fromStart ? dueAtOrBefore(instant, rule) : ownMinute;
     if (!(instant - due < graceMs))
+        return NaN;
+    if (rule.mode !== fromStart && !minuteQualifies(due, rule))
         return NaN;
     const firstSeen = previousTick < due || previousTick >= due + 60000;
     return firstSeen && !alerted.includes(due) ? due : NaN;
