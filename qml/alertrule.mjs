@@ -93,10 +93,10 @@ export function nextDue(instant, rule) {
     const offset = rule.offsetAt(next);
     const wallMinute = wallFields(next, offset).minutes;
     let ahead = 0;
-    while (!isQualifyingMinute((wallMinute + ahead) % 60, rule.interval))
+    while (ahead < 60 && !isQualifyingMinute((wallMinute + ahead) % 60, rule.interval))
         ++ahead;
     const counted = next + ahead * 60000;
-    if (rule.offsetAt(counted) === offset)
+    if (ahead < 60 && rule.offsetAt(counted) === offset)
         return counted;
     let minute = Math.floor(instant / 60000) + 1;
     for (let i = 0; i < searchMinutes; ++i, ++minute) {
