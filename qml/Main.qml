@@ -149,24 +149,26 @@ ApplicationWindow {
     // fitting itself to that width by shrinking (Text.Fit) arrives at. A text's width grows about
     // in proportion to its size, so the search starts at the size in proportion and steps from
     // there: each size tried loads a font of that size, a good part of a millisecond at start.
-    function fittedPixelSize(metrics: var, text: string, width: real, largest: int, smallest: int): int {
-        const fits = size => {
-            metrics.font.pixelSize = size;
-            return metrics.advanceWidth(text) <= width;
-        };
+    function fittedPixelSize(metrics: FontMetrics, text: string, width: real, largest: int, smallest: int): int {
         metrics.font.pixelSize = largest;
         const fullWidth = metrics.advanceWidth(text);
         if (fullWidth <= width)
             return largest;
         let size = Math.max(smallest, Math.min(largest - 1, Math.floor(largest * width / fullWidth)));
-        if (fits(size)) {
-            while (size + 1 < largest && fits(size + 1))
-                size += 1;
+        metrics.font.pixelSize = size;
+        if (metrics.advanceWidth(text) <= width) {
+            for (let larger = size + 1; larger < largest; ++larger) {
+                metrics.font.pixelSize = larger;
+                if (metrics.advanceWidth(text) > width)
+                    break;
+                size = larger;
+            }
             return size;
         }
         while (size > smallest) {
             size -= 1;
-            if (fits(size))
+            metrics.font.pixelSize = size;
+            if (metrics.advanceWidth(text) <= width)
                 return size;
         }
         return smallest;
