@@ -50,6 +50,8 @@ constexpr int positionLeadMs = 0;
 constexpr int startWatchMs = 1000;
 constexpr int serverCheckMs = 1000;
 constexpr int latePlayMs = 2500;
+// Longer than any load of an alert sound takes, and than the wait of a call made during one.
+constexpr int loadWatchMs = 2000;
 
 // How long a sound took to start, in whole milliseconds, from the time since the call that started
 // it and the position it has reached; never more than it took.
@@ -99,6 +101,10 @@ SoundPlayer::SoundPlayer()
     m_startWatch->setSingleShot(true);
     m_startWatch->setInterval(startWatchMs);
     connect(m_startWatch, &QTimer::timeout, this, &SoundPlayer::startOverdue);
+    m_loadWatch = new QTimer(this);
+    m_loadWatch->setSingleShot(true);
+    m_loadWatch->setInterval(loadWatchMs);
+    connect(m_loadWatch, &QTimer::timeout, this, &SoundPlayer::loadOverdue);
 }
 
 SoundPlayer::~SoundPlayer()
@@ -116,6 +122,7 @@ void SoundPlayer::shutDown()
     m_probePoll->stop();
     m_probeDelay->stop();
     m_startWatch->stop();
+    m_loadWatch->stop();
     if (m_player && m_startPending)
         leavePlayer(); // stopping it would wait for the server
     if (m_player) {
@@ -212,6 +219,13 @@ void SoundPlayer::take(Requests requests)
         report();
         return;
     }
+    if (waitsForLoad()) {
+        hold(requests);
+        if (!m_loadWatch->isActive())
+            m_loadWatch->start();
+        report();
+        return;
+    }
     takeHeld(requests);
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
@@ -252,6 +266,9 @@ void SoundPlayer::createPlayer()
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::positionChanged, this, &SoundPlayer::report);
     connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &SoundPlayer::report);
+#ifdef TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::loaded);
+#endif
 #ifdef TAVREL_PLAYER_MAY_HANG
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (position > 0)
@@ -415,6 +432,35 @@ void SoundPlayer::takeUpHeld()
     Requests requests;
     requests.serial = std::exchange(m_heldSerial, 0);
     take(requests);
+}
+
+// Whether the player is loading a source it reads through this thread, which a call to it would
+// hold up (see TAVREL_PLAYER_LOADS_ON_ITS_THREAD); not once the watch has run out.
+bool SoundPlayer::waitsForLoad() const
+{
+#ifdef TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+    return m_player && !m_loadWaitOver && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+#else
+    return false;
+#endif
+}
+
+// The player has loaded its source, or given up on it: what was held meanwhile is taken up on the
+// next turn (not inside the player's signal).
+void SoundPlayer::loaded()
+{
+    if (!m_loadWatch->isActive() || waitsForLoad())
+        return;
+    m_loadWatch->stop();
+    QMetaObject::invokeMethod(this, &SoundPlayer::takeUpHeld, Qt::QueuedConnection);
+}
+
+// A load that has not ended long after it began: what was held is carried out all the same.
+void SoundPlayer::loadOverdue()
+{
+    m_loadWaitOver = true;
+    takeUpHeld();
+    m_loadWaitOver = false;
 }
 
 // Adds what was held to the requests of this turn, the later of each kind winning; a play held

@@ -22,6 +22,16 @@
 #define TAVREL_PLAYER_MAY_HANG
 #endif
 
+// Qt 6.4's GStreamer player reads a source device through the thread that loaded it, so a load
+// goes on only while that thread runs its event loop. A call that changes the pipeline's state
+// meanwhile (stop, a new source) waits for the load, which waits for the thread: the call returns
+// after GStreamer's time-out of 1 s, and the next source sometimes fails to load ("Internal data
+// stream error"), leaving the sound silent. Requests are held while the player loads, and taken
+// up once it has loaded.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#define TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+#endif
+
 class QAudioOutput;
 class QFile;
 class QMediaDevices;
@@ -127,6 +137,9 @@ private:
     void takeHeld(Requests &requests);
     void startOverdue();
     void leavePlayer();
+    bool waitsForLoad() const;
+    void loaded();
+    void loadOverdue();
 
     QMutex m_mutex;
     Requests m_requests; // guarded by m_mutex
@@ -170,6 +183,10 @@ private:
     bool m_heldSource = false;
     quint64 m_heldSerial = 0; // the last request held
     bool m_startSeenLate = false;
+    // A load that keeps the player busy (see TAVREL_PLAYER_LOADS_ON_ITS_THREAD): what is asked
+    // meanwhile is held, until it has loaded or the watch runs out.
+    QTimer *m_loadWatch = nullptr;
+    bool m_loadWaitOver = false;
     bool m_serverSilenceLogged = false;
     // Players given up while they waited for the server, with their outputs and the files they
     // read; one that turns out only slow is destroyed once it is seen to play or stop.
