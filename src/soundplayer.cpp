@@ -230,9 +230,10 @@ void SoundPlayer::take(Requests requests)
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
         // A play loads the sound afresh anyway.
-        if (m_player && requests.action != Action::Play)
+        if (m_player && requests.action != Action::Play) {
+            m_retryAllowed = false;
             setPlayerSource(*requests.source);
-        else
+        } else
             m_source = *requests.source;
         scheduleLatencyProbe();
     }
@@ -285,6 +286,7 @@ void SoundPlayer::createPlayer()
                 startSeen();
         });
 #endif
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::retryFailedStart);
     // The outputs are watched from the start, so that a change of them is measured anew.
     if (!m_devices) {
         m_devices = new QMediaDevices(this);
@@ -314,8 +316,10 @@ void SoundPlayer::playNow(Clock::time_point requestedAt)
     if (m_probing)
         endLatencyProbe();
     m_probeStart = requestedAt;
+    m_playAskedAt = requestedAt;
     restartPlayer();
     m_soundAsked = true;
+    m_retryAllowed = true;
     // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
     // the machine was busy does not stay.
     if (m_outputLatency > 0) {
@@ -342,7 +346,7 @@ void SoundPlayer::stopNow()
 #endif
 }
 
-void SoundPlayer::restartPlayer()
+void SoundPlayer::restartPlayer(bool counted)
 {
     m_player->stop();
     // A source that has sat loaded and stopped plays late: Qt 6.4's GStreamer player drops as much
@@ -357,15 +361,40 @@ void SoundPlayer::restartPlayer()
 #ifdef Q_OS_WIN
     if (m_wavSound->hasSource()) {
         m_wavSound->play();
-        ++m_status.plays;
+        m_status.plays += counted ? 1 : 0;
         return;
     }
 #endif
     if (!m_player->source().isEmpty()) {
         m_player->play();
-        ++m_status.plays;
+        m_status.plays += counted ? 1 : 0;
         watchStart();
     }
+}
+
+// Qt 6.4's GStreamer player, restarted on a busy machine shortly after its previous sound began,
+// now and then finds no sound in a file it has just played ("No valid input found before end of
+// stream"), and the alert would be silent. A sound asked for that fails to load is loaded once
+// more (on the next turn, not inside the player's signal), unless something else was asked
+// meanwhile or it would now come too late; a file that is not a sound fails again and stays
+// silent.
+void SoundPlayer::retryFailedStart(QMediaPlayer::MediaStatus status)
+{
+    if (status != QMediaPlayer::InvalidMedia || !m_soundAsked || !m_retryAllowed
+        || msSince(m_playAskedAt) > latePlayMs)
+        return;
+    m_retryAllowed = false;
+    const int plays = m_status.plays;
+    QMetaObject::invokeMethod(
+        this,
+        [this, plays]() {
+            if (!m_player || !m_soundAsked || m_status.plays != plays || m_startPending
+                || waitsForLoad())
+                return;
+            restartPlayer(false);
+            report();
+        },
+        Qt::QueuedConnection);
 }
 
 // From here until the sound is seen to start, the player is not called (see
@@ -646,6 +675,7 @@ void SoundPlayer::startLatencyProbe()
     if (!m_probing) {
         m_probing = true;
         m_probeRuns = 0;
+        m_probeReloads = 0;
         m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
         m_outputChanged = false;
         m_audioOutput->setMuted(true);
@@ -678,6 +708,21 @@ void SoundPlayer::checkLatencyProbe()
         const int latency = startLatency(elapsedMs, position);
         if (position > 0 && latency > 0 && latency < m_outputLatency)
             setOutputLatency(latency);
+        return;
+    }
+    // A run whose sound failed to load (see retryFailedStart) tells nothing of the output: it is
+    // run again, on the next turn.
+    if (position <= 0 && m_player->mediaStatus() == QMediaPlayer::InvalidMedia
+        && m_probeReloads < latencyProbeRuns) {
+        ++m_probeReloads;
+        m_probePoll->stop();
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_probing)
+                    startLatencyProbe();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (position <= 0) {

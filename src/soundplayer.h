@@ -120,7 +120,8 @@ private:
     void playNow(Clock::time_point requestedAt);
     void stopNow();
     void setPlayerSource(const QUrl &source);
-    void restartPlayer();
+    void restartPlayer(bool counted = true);
+    void retryFailedStart(QMediaPlayer::MediaStatus status);
     bool playerBusy() const;
     void scheduleLatencyProbe();
     void startLatencyProbe();
@@ -167,7 +168,10 @@ private:
     bool m_outputChanged = false;
     bool m_watchingStart = false;
     bool m_soundAsked = false; // the player's last play() was for a sound to be heard
+    bool m_retryAllowed = false; // the sound asked for may be loaded once more if it fails
+    Clock::time_point m_playAskedAt;
     int m_probeRuns = 0;
+    int m_probeReloads = 0; // runs whose sound failed to load, loaded again
     int m_probeBest = -1;
     Clock::time_point m_probeStart;
     QTimer *m_probeDelay = nullptr;

@@ -671,7 +671,7 @@ void TestSettingsManager::requestsDuringALoadAreCarriedOut()
                            .arg(int(player->mediaStatus()))
                            .arg(int(player->error()))),
             10000);
-        QCOMPARE(player->error(), QMediaPlayer::NoError);
+        QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
         manager.stopSound();
         QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
     }
