@@ -146,22 +146,30 @@ ApplicationWindow {
 
     // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
     // font, is no wider than `width`; `smallest` when none is. The same size that a text item
-    // fitting itself to that width by shrinking (Text.Fit) arrives at.
+    // fitting itself to that width by shrinking (Text.Fit) arrives at. A text's width grows about
+    // in proportion to its size, so the search starts at the size in proportion and steps from
+    // there: each size tried loads a font of that size, a good part of a millisecond at start.
     function fittedPixelSize(metrics: var, text: string, width: real, largest: int, smallest: int): int {
-        metrics.font.pixelSize = largest;
-        if (metrics.advanceWidth(text) <= width)
-            return largest;
-        let fits = smallest;
-        let fitsNot = largest;
-        while (fitsNot - fits > 1) {
-            const size = Math.floor((fits + fitsNot) / 2);
+        const fits = size => {
             metrics.font.pixelSize = size;
-            if (metrics.advanceWidth(text) <= width)
-                fits = size;
-            else
-                fitsNot = size;
+            return metrics.advanceWidth(text) <= width;
+        };
+        metrics.font.pixelSize = largest;
+        const fullWidth = metrics.advanceWidth(text);
+        if (fullWidth <= width)
+            return largest;
+        let size = Math.max(smallest, Math.min(largest - 1, Math.floor(largest * width / fullWidth)));
+        if (fits(size)) {
+            while (size + 1 < largest && fits(size + 1))
+                size += 1;
+            return size;
         }
-        return fits;
+        while (size > smallest) {
+            size -= 1;
+            if (fits(size))
+                return size;
+        }
+        return smallest;
     }
 
     // Whether all ten digits are equally wide in the metrics' font.
@@ -220,14 +228,15 @@ ApplicationWindow {
         return wait <= 1000 && wait > 1000 - tickLateness ? 1000 : wait;
     }
 
-    // Plans the next alert's sound ahead of it, when that alert, with sound, is near.
-    function planLeadSound(instant: date, rule: var) {
+    // Plans the sound of the next alert, due at `due`, ahead of it, when that alert, with sound,
+    // is near.
+    function planLeadSound(instant: date, rule: var, due: real) {
         if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
             return;
-        const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule);
+        const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule, due);
         if (wait < 0)
             return;
-        leadSoundTimer.due = AlertRule.nextDue(instant.getTime(), rule);
+        leadSoundTimer.due = due;
         leadSoundTimer.interval = Math.max(1, wait);
         leadSoundTimer.start();
     }
@@ -257,10 +266,15 @@ ApplicationWindow {
         return formatTime(instant.getUTCHours(), instant.getUTCMinutes(), instant.getUTCSeconds(), use24Hour) + "  UTC";
     }
 
-    // Tells when the next alert comes, while the timer is armed.
-    function showNextAlert(instant: date, rule: var) {
-        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock) : "";
-        nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock) : "";
+    // The next due instant after this one while the timer is armed, else NaN.
+    function comingDue(instant: real, rule: var): real {
+        return timerActive ? AlertRule.nextDue(instant, rule) : NaN;
+    }
+
+    // Tells when the next alert, due at `due`, comes, while the timer is armed.
+    function showNextAlert(instant: date, rule: var, due: real) {
+        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock, due) : "";
+        nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock, due) : "";
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at
@@ -270,7 +284,8 @@ ApplicationWindow {
             return;
         const shown = new Date(previousTick);
         otherTime = showBothTimes ? formatOtherTime(shown, useUtcTime, use24HourClock) : "";
-        showNextAlert(shown, alertRule());
+        const rule = alertRule();
+        showNextAlert(shown, rule, comingDue(previousTick, rule));
     }
 
     // The whole second an instant falls in, as the text `timerStart` keeps.
@@ -299,7 +314,9 @@ ApplicationWindow {
             timerStart = secondText(now);
         otherTime = showBothTimes ? formatOtherTime(instant, utc, use24HourClock) : "";
         const rule = alertRule();
-        showNextAlert(instant, rule);
+        // Asked once a tick: for OnTheHour it is a search through the coming minutes.
+        const coming = comingDue(now, rule);
+        showNextAlert(instant, rule, coming);
         const due = timerActive && !alertActive ? AlertRule.alertDue(now, previousTick, alertedDues, rule) : NaN;
         previousTick = now;
         if (!isNaN(due)) {
@@ -307,7 +324,7 @@ ApplicationWindow {
             lastAlertDue = due;
             raiseAlert(leadSoundDue === due);
         } else {
-            planLeadSound(instant, rule);
+            planLeadSound(instant, rule, coming);
         }
     }
 

@@ -85,6 +85,19 @@ export function nextDue(instant, rule) {
             k = 1;
         return rule.start + k * step;
     }
+    // Minute 0 qualifies, so on a clock that keeps its offset the due minute comes within the
+    // hour: it is counted on from the next minute at that offset, and taken where the zone's
+    // offset there is still the same. Across a change of offset the minutes are searched one by
+    // one. (Reading a local zone's offset costs the C library a look at the zone file each time.)
+    const next = (Math.floor(instant / 60000) + 1) * 60000;
+    const offset = rule.offsetAt(next);
+    const wallMinute = wallFields(next, offset).minutes;
+    let ahead = 0;
+    while (ahead < 60 && !isQualifyingMinute((wallMinute + ahead) % 60, rule.interval))
+        ++ahead;
+    const counted = next + ahead * 60000;
+    if (ahead < 60 && rule.offsetAt(counted) === offset)
+        return counted;
     let minute = Math.floor(instant / 60000) + 1;
     for (let i = 0; i < searchMinutes; ++i, ++minute) {
         if (minuteQualifies(minute * 60000, rule))
@@ -99,8 +112,13 @@ export function nextDue(instant, rule) {
 // it: the clock was set back), and no alert was raised for it yet (`alerted` lists the due
 // instants that raised one). Whether the timer is armed is the caller's.
 export function alertDue(instant, previousTick, alerted, rule) {
-    const due = dueAtOrBefore(instant, rule);
+    // Within `graceMs` of an "OnTheHour" due instant is only the start of its own minute: the
+    // other ticks of a minute need not look at the zone's clock at all.
+    const ownMinute = Math.floor(instant / 60000) * 60000;
+    const due = rule.mode === fromStart ? dueAtOrBefore(instant, rule) : ownMinute;
     if (!(instant - due < graceMs))
+        return NaN;
+    if (rule.mode !== fromStart && !minuteQualifies(due, rule))
         return NaN;
     const firstSeen = previousTick < due || previousTick >= due + 60000;
     return firstSeen && !alerted.includes(due) ? due : NaN;
@@ -114,14 +132,14 @@ export function rememberAlert(alerted, due, spanMs) {
     return kept;
 }
 
-// Milliseconds from this instant until the sound of the next due instant is to start, `lead`
-// milliseconds ahead of it, when that start falls within the next second (so it is the last
-// tick before the start that plans it); otherwise -1, and the tick at the due instant starts the
-// sound.
-export function msUntilLeadSound(instant, lead, rule) {
+// Milliseconds from this instant until the sound of the next due instant (`due`, when the caller
+// has it) is to start, `lead` milliseconds ahead of it, when that start falls within the next
+// second (so it is the last tick before the start that plans it); otherwise -1, and the tick at
+// the due instant starts the sound.
+export function msUntilLeadSound(instant, lead, rule, due = nextDue(instant, rule)) {
     if (lead <= 0)
         return -1;
-    const wait = nextDue(instant, rule) - lead - instant;
+    const wait = due - lead - instant;
     return wait >= 0 && wait < 1000 ? wait : -1;
 }
 
@@ -147,18 +165,16 @@ export function formatDueTime(fields, use24Hour) {
     return hour + minutes + seconds + (fields.hours >= 12 ? " PM" : " AM");
 }
 
-// The time of the next alert after this instant on the rule's clock ("10:30"); empty when none is
-// known.
-export function nextDueText(instant, rule, use24Hour) {
-    const due = nextDue(instant, rule);
+// The time of the next alert after this instant (`due`, when the caller has it) on the rule's
+// clock ("10:30"); empty when none is known.
+export function nextDueText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
     return isNaN(due) ? "" : formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour);
 }
 
-// The next alert as the main window tells it at this instant: its time on the rule's clock and
-// the whole seconds left until it, rounded up ("Next alert 10:30 · in 4:32"); empty when none is
-// known.
-export function nextAlertText(instant, rule, use24Hour) {
-    const due = nextDue(instant, rule);
+// The next alert (`due`, when the caller has it) as the main window tells it at this instant: its
+// time on the rule's clock and the whole seconds left until it, rounded up ("Next alert 10:30 ·
+// in 4:32"); empty when none is known.
+export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
     if (isNaN(due))
         return "";
     const left = Math.ceil((due - instant) / 1000);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -21,19 +22,19 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QPromise>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -82,24 +83,23 @@ void afterFirstFrame(
 }
 
 // Gives the windows the application icon, decoded and scaled (tens of milliseconds for the large
-// packaged image) on a thread of its own; the images are looked for now and then rather than
-// waited for.
-void setWindowIconWhenReady(std::shared_ptr<std::future<QList<QImage>>> images, QObject *context)
-{
-    if (images->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        QTimer::singleShot(
-            10, context, [images, context]() { setWindowIconWhenReady(images, context); });
-        return;
-    }
-    QGuiApplication::setWindowIcon(iconOf(images->get()));
-}
-
+// packaged image) on a pooled thread. The images come back through a watcher that `context` owns:
+// gone with it, the icon is not set.
 void setWindowIcon(QObject *context)
 {
-    setWindowIconWhenReady(
-        std::make_shared<std::future<QList<QImage>>>(std::async(std::launch::async,
-            windowIconImages, QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png"))),
-        context);
+    auto promise = std::make_shared<QPromise<QList<QImage>>>();
+    auto *watcher = new QFutureWatcher<QList<QImage>>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher]() {
+        if (watcher->future().resultCount() > 0)
+            QGuiApplication::setWindowIcon(iconOf(watcher->result()));
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise]() {
+        promise->start();
+        promise->addResult(windowIconImages(QStringLiteral(":/qt/qml/ovrin/lumetra/Tavrel.png")));
+        promise->finish();
+    });
 }
 
 // On Qt 6.4.2, with a screen reader (any AT-SPI client) connected, destroying a window whose

@@ -125,6 +125,21 @@ TestCase {
             compare(AlertRule.alertDue(instant, instant - 1000, [], r), NaN, "no alert at " + new Date(instant).toISOString());
     }
 
+    // A clock whose zone gives no offset (nor an instant that is none) knows of no alert, and
+    // says so at once rather than looking on for ever.
+    function test_noOffsetNoAlert() {
+        const noZone = {
+            "mode": AlertRule.onTheHour,
+            "interval": 15,
+            "start": NaN,
+            "offsetAt": () => NaN
+        };
+        compare(AlertRule.nextDue(Date.parse("2026-12-18T10:25:28Z"), noZone), NaN);
+        compare(AlertRule.nextAlertText(Date.parse("2026-12-18T10:25:28Z"), noZone, true), "");
+        compare(AlertRule.alertDue(Date.parse("2026-12-18T10:30:00.020Z"), Date.parse("2026-12-18T10:29:59.020Z"), [], noZone), NaN);
+        compare(AlertRule.nextDue(NaN, rule(AlertRule.onTheHour, 15, "", "UTC")), NaN);
+    }
+
     // Through a day with a daylight-saving change, ticked once a minute at the second due
     // instants fall on, each due instant the line names is the next one a tick alerts at.
     function test_lineAndTickAgreeAllDay_data() {

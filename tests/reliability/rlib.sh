@@ -149,3 +149,14 @@ told() {
   grep -qiE "cannot [bh]e saved" <<< "$1" || fail "the settings window does not say that changes cannot be saved: $1"
   grep -qF "$2" <<< "$(tr -d ' ' <<< "$1")" || fail "the settings window does not name $2: $1"
 }
+
+# armed_every_minute_ini [LINE...]: a settings file armed at every minute with the bell at full
+# volume, each alert window closing by itself and opening at the screen's top left, away from the
+# main window; each LINE ("key=value") goes into the main window's group.
+armed_every_minute_ini() {
+  {
+    printf '[Sound]\nType=0\nVolume=100\n[MainWindow]\ntimerActive=true\ntimerMinutes=1\nautoCloseEnabled=true\n'
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+    printf '[AlertWindow]\nalertwindowPosX=20\nalertwindowPosY=20\nalertwindowHighX=300\nalertwindowVertY=200\n'
+  } | write_ini
+}

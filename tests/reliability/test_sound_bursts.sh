@@ -15,24 +15,7 @@ start_a11y_bus
 
 # Armed at every minute; alert windows open away from the main and the settings window, so the
 # clicks never land on one.
-armed_ini() {
-  write_ini << 'INI'
-[Sound]
-Type=0
-Volume=100
-[MainWindow]
-timerActive=true
-timerMinutes=1
-autoCloseEnabled=true
-mainWindowX=600
-mainWindowY=400
-[AlertWindow]
-alertwindowPosX=20
-alertwindowPosY=20
-alertwindowHighX=300
-alertwindowVertY=200
-INI
-}
+armed_ini() { armed_every_minute_ini mainWindowX=600 mainWindowY=400; }
 
 # burst X Y COUNT: COUNT left clicks at that point of the screen, 15 ms apart.
 burst() {

@@ -14,20 +14,7 @@ SERVER_PID=${server_pids[0]}
 resume_server() { kill -CONT "$SERVER_PID" 2> /dev/null || true; }
 trap 'resume_server; stop_frame_watch; e2e_cleanup; servers_stop' EXIT
 
-write_ini << 'INI'
-[Sound]
-Type=0
-Volume=100
-[MainWindow]
-timerActive=true
-timerMinutes=1
-autoCloseEnabled=true
-[AlertWindow]
-alertwindowPosX=20
-alertwindowPosY=20
-alertwindowHighX=300
-alertwindowVertY=200
-INI
+armed_every_minute_ini
 
 # heard_alert_at "YYYY-MM-DD hh:mm:ss": the alert window opens on time and its sound is heard.
 heard_alert_at() {
