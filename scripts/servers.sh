@@ -12,10 +12,14 @@ servers_stop() {
 
 # start_x_server RUN_DIR [--window-manager]: Xvfb on the first free display; exports DISPLAY.
 # The screen is TAVREL_SCREEN_SIZE (WIDTHxHEIGHT) when set, else 1280x1024.
+# -noreset: by default the server resets when its last client disconnects, and drops a client that
+# connects meanwhile ("Failed to open the display"); a window manager starting while the readiness
+# checks below come and go is such a client.
 start_x_server() {
   local run=$1
   exec 3> "$run/display"
-  Xvfb -displayfd 3 -screen 0 "${TAVREL_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp > "$run/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${TAVREL_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp -noreset \
+    > "$run/xvfb.log" 2>&1 &
   server_pids+=($!)
   exec 3>&-
   for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void preparePlayer();
 
     SoundStatus *playback() const { return m_playback; }
+    // The thread the player works on; for tests that keep it busy.
+    QThread *soundThread() const { return m_soundThread; }
 
     // Stops the sound and ends the player's thread, waiting for it at most this long. False when
     // the player did not end in time (waiting for an audio server that does not answer), or left

@@ -50,6 +50,8 @@ constexpr int positionLeadMs = 0;
 constexpr int startWatchMs = 1000;
 constexpr int serverCheckMs = 1000;
 constexpr int latePlayMs = 2500;
+// Longer than any load of an alert sound takes, and than the wait of a call made during one.
+constexpr int loadWatchMs = 2000;
 
 // How long a sound took to start, in whole milliseconds, from the time since the call that started
 // it and the position it has reached; never more than it took.
@@ -99,6 +101,10 @@ SoundPlayer::SoundPlayer()
     m_startWatch->setSingleShot(true);
     m_startWatch->setInterval(startWatchMs);
     connect(m_startWatch, &QTimer::timeout, this, &SoundPlayer::startOverdue);
+    m_loadWatch = new QTimer(this);
+    m_loadWatch->setSingleShot(true);
+    m_loadWatch->setInterval(loadWatchMs);
+    connect(m_loadWatch, &QTimer::timeout, this, &SoundPlayer::loadOverdue);
 }
 
 SoundPlayer::~SoundPlayer()
@@ -116,6 +122,7 @@ void SoundPlayer::shutDown()
     m_probePoll->stop();
     m_probeDelay->stop();
     m_startWatch->stop();
+    m_loadWatch->stop();
     if (m_player && m_startPending)
         leavePlayer(); // stopping it would wait for the server
     if (m_player) {
@@ -212,13 +219,21 @@ void SoundPlayer::take(Requests requests)
         report();
         return;
     }
+    if (waitsForLoad()) {
+        hold(requests);
+        if (!m_loadWatch->isActive())
+            m_loadWatch->start();
+        report();
+        return;
+    }
     takeHeld(requests);
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
         // A play loads the sound afresh anyway.
-        if (m_player && requests.action != Action::Play)
+        if (m_player && requests.action != Action::Play) {
+            m_retryAllowed = false;
             setPlayerSource(*requests.source);
-        else
+        } else
             m_source = *requests.source;
         scheduleLatencyProbe();
     }
@@ -252,6 +267,9 @@ void SoundPlayer::createPlayer()
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::positionChanged, this, &SoundPlayer::report);
     connect(m_audioOutput, &QAudioOutput::mutedChanged, this, &SoundPlayer::report);
+#ifdef TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::loaded);
+#endif
 #ifdef TAVREL_PLAYER_MAY_HANG
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (position > 0)
@@ -268,6 +286,7 @@ void SoundPlayer::createPlayer()
                 startSeen();
         });
 #endif
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::retryFailedStart);
     // The outputs are watched from the start, so that a change of them is measured anew.
     if (!m_devices) {
         m_devices = new QMediaDevices(this);
@@ -297,8 +316,10 @@ void SoundPlayer::playNow(Clock::time_point requestedAt)
     if (m_probing)
         endLatencyProbe();
     m_probeStart = requestedAt;
+    m_playAskedAt = requestedAt;
     restartPlayer();
     m_soundAsked = true;
+    m_retryAllowed = true;
     // Every start is timed too: a start quicker than the figure lowers it, so a figure taken while
     // the machine was busy does not stay.
     if (m_outputLatency > 0) {
@@ -325,7 +346,7 @@ void SoundPlayer::stopNow()
 #endif
 }
 
-void SoundPlayer::restartPlayer()
+void SoundPlayer::restartPlayer(bool counted)
 {
     m_player->stop();
     // A source that has sat loaded and stopped plays late: Qt 6.4's GStreamer player drops as much
@@ -340,15 +361,40 @@ void SoundPlayer::restartPlayer()
 #ifdef Q_OS_WIN
     if (m_wavSound->hasSource()) {
         m_wavSound->play();
-        ++m_status.plays;
+        m_status.plays += counted ? 1 : 0;
         return;
     }
 #endif
     if (!m_player->source().isEmpty()) {
         m_player->play();
-        ++m_status.plays;
+        m_status.plays += counted ? 1 : 0;
         watchStart();
     }
+}
+
+// Qt 6.4's GStreamer player, restarted on a busy machine shortly after its previous sound began,
+// now and then finds no sound in a file it has just played ("No valid input found before end of
+// stream"), and the alert would be silent. A sound asked for that fails to load is loaded once
+// more (on the next turn, not inside the player's signal), unless something else was asked
+// meanwhile or it would now come too late; a file that is not a sound fails again and stays
+// silent.
+void SoundPlayer::retryFailedStart(QMediaPlayer::MediaStatus status)
+{
+    if (status != QMediaPlayer::InvalidMedia || !m_soundAsked || !m_retryAllowed
+        || msSince(m_playAskedAt) > latePlayMs)
+        return;
+    m_retryAllowed = false;
+    const int plays = m_status.plays;
+    QMetaObject::invokeMethod(
+        this,
+        [this, plays]() {
+            if (!m_player || !m_soundAsked || m_status.plays != plays || m_startPending
+                || waitsForLoad())
+                return;
+            restartPlayer(false);
+            report();
+        },
+        Qt::QueuedConnection);
 }
 
 // From here until the sound is seen to start, the player is not called (see
@@ -415,6 +461,35 @@ void SoundPlayer::takeUpHeld()
     Requests requests;
     requests.serial = std::exchange(m_heldSerial, 0);
     take(requests);
+}
+
+// Whether the player is loading a source it reads through this thread, which a call to it would
+// hold up (see TAVREL_PLAYER_LOADS_ON_ITS_THREAD); not once the watch has run out.
+bool SoundPlayer::waitsForLoad() const
+{
+#ifdef TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+    return m_player && !m_loadWaitOver && m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+#else
+    return false;
+#endif
+}
+
+// The player has loaded its source, or given up on it: what was held meanwhile is taken up on the
+// next turn (not inside the player's signal).
+void SoundPlayer::loaded()
+{
+    if (!m_loadWatch->isActive() || waitsForLoad())
+        return;
+    m_loadWatch->stop();
+    QMetaObject::invokeMethod(this, &SoundPlayer::takeUpHeld, Qt::QueuedConnection);
+}
+
+// A load that has not ended long after it began: what was held is carried out all the same.
+void SoundPlayer::loadOverdue()
+{
+    m_loadWaitOver = true;
+    takeUpHeld();
+    m_loadWaitOver = false;
 }
 
 // Adds what was held to the requests of this turn, the later of each kind winning; a play held
@@ -600,6 +675,7 @@ void SoundPlayer::startLatencyProbe()
     if (!m_probing) {
         m_probing = true;
         m_probeRuns = 0;
+        m_probeReloads = 0;
         m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
         m_outputChanged = false;
         m_audioOutput->setMuted(true);
@@ -632,6 +708,21 @@ void SoundPlayer::checkLatencyProbe()
         const int latency = startLatency(elapsedMs, position);
         if (position > 0 && latency > 0 && latency < m_outputLatency)
             setOutputLatency(latency);
+        return;
+    }
+    // A run whose sound failed to load (see retryFailedStart) tells nothing of the output: it is
+    // run again, on the next turn.
+    if (position <= 0 && m_player->mediaStatus() == QMediaPlayer::InvalidMedia
+        && m_probeReloads < latencyProbeRuns) {
+        ++m_probeReloads;
+        m_probePoll->stop();
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_probing)
+                    startLatencyProbe();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (position <= 0) {

@@ -22,6 +22,16 @@
 #define TAVREL_PLAYER_MAY_HANG
 #endif
 
+// Qt 6.4's GStreamer player reads a source device through the thread that loaded it, so a load
+// goes on only while that thread runs its event loop. A call that changes the pipeline's state
+// meanwhile (stop, a new source) waits for the load, which waits for the thread: the call returns
+// after GStreamer's time-out of 1 s, and the next source sometimes fails to load ("Internal data
+// stream error"), leaving the sound silent. Requests are held while the player loads, and taken
+// up once it has loaded.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#define TAVREL_PLAYER_LOADS_ON_ITS_THREAD
+#endif
+
 class QAudioOutput;
 class QFile;
 class QMediaDevices;
@@ -110,7 +120,8 @@ private:
     void playNow(Clock::time_point requestedAt);
     void stopNow();
     void setPlayerSource(const QUrl &source);
-    void restartPlayer();
+    void restartPlayer(bool counted = true);
+    void retryFailedStart(QMediaPlayer::MediaStatus status);
     bool playerBusy() const;
     void scheduleLatencyProbe();
     void startLatencyProbe();
@@ -127,6 +138,9 @@ private:
     void takeHeld(Requests &requests);
     void startOverdue();
     void leavePlayer();
+    bool waitsForLoad() const;
+    void loaded();
+    void loadOverdue();
 
     QMutex m_mutex;
     Requests m_requests; // guarded by m_mutex
@@ -154,7 +168,10 @@ private:
     bool m_outputChanged = false;
     bool m_watchingStart = false;
     bool m_soundAsked = false; // the player's last play() was for a sound to be heard
+    bool m_retryAllowed = false; // the sound asked for may be loaded once more if it fails
+    Clock::time_point m_playAskedAt;
     int m_probeRuns = 0;
+    int m_probeReloads = 0; // runs whose sound failed to load, loaded again
     int m_probeBest = -1;
     Clock::time_point m_probeStart;
     QTimer *m_probeDelay = nullptr;
@@ -170,6 +187,10 @@ private:
     bool m_heldSource = false;
     quint64 m_heldSerial = 0; // the last request held
     bool m_startSeenLate = false;
+    // A load that keeps the player busy (see TAVREL_PLAYER_LOADS_ON_ITS_THREAD): what is asked
+    // meanwhile is held, until it has loaded or the watch runs out.
+    QTimer *m_loadWatch = nullptr;
+    bool m_loadWaitOver = false;
     bool m_serverSilenceLogged = false;
     // Players given up while they waited for the server, with their outputs and the files they
     // read; one that turns out only slow is destroyed once it is seen to play or stop.

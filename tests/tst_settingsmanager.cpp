@@ -6,10 +6,15 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 #include <QLocalServer>
 
@@ -46,6 +51,7 @@ private slots:
     void soundDuringMeasurementIsHeard();
     void requestsInABurstCollapse_data();
     void requestsInABurstCollapse();
+    void requestsDuringALoadAreCarriedOut();
     void oversizedSoundFileIsRefused();
     void wavSoundTakesPcmWavOnly_data();
     void wavSoundTakesPcmWavOnly();
@@ -68,6 +74,26 @@ const SoundStatus *settled(SettingsManager &manager, int timeoutMs = 10000)
     if (!QTest::qWaitFor([&manager]() { return manager.playback()->isSettled(); }, timeoutMs))
         qWarning("the player did not take up its requests within %d s", timeoutMs / 1000);
     return manager.playback();
+}
+
+// Holds the thread until the returned function is called: from then on, what is asked of the
+// player waits for the thread, as it does while the player is busy.
+std::function<void()> holdThread(QThread *thread)
+{
+    auto busy = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    auto *blocker = new QObject;
+    blocker->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        blocker,
+        [busy, release, blocker]() {
+            busy->release();
+            release->acquire();
+            delete blocker;
+        },
+        Qt::QueuedConnection);
+    busy->acquire();
+    return [release]() { release->release(); };
 }
 
 // Far above any real output's latency: a figure this large is a measuring fault.
@@ -583,12 +609,16 @@ void TestSettingsManager::requestsInABurstCollapse_data()
 }
 
 // A burst of requests, as from a button clicked again and again, returns at once and costs the
-// player one start, not one each: the player carries out the last request.
+// player one start, not one each: the requests that reach the player while it is busy (here its
+// thread is held, as a slow load or a busy machine holds it) are merged, and the last one wins.
 void TestSettingsManager::requestsInABurstCollapse()
 {
     QFETCH(bool, stopLast);
     SettingsManager manager(iniPath(), nullptr);
     const SoundStatus *player = settled(manager);
+    QCOMPARE(player->plays(), 0);
+
+    const auto release = holdThread(manager.soundThread());
     for (int i = 0; i < 200; ++i) {
         manager.playSound();
         if (i % 3 == 0)
@@ -598,15 +628,52 @@ void TestSettingsManager::requestsInABurstCollapse()
     manager.playSound();
     if (stopLast)
         manager.stopSound();
+    release();
+
     QVERIFY(settled(manager)->source() == chimeUrl);
     qInfo("%d starts for 201 plays", player->plays());
-    QVERIFY2(player->plays() <= 3, "every request was carried out on its own");
+    QVERIFY2(player->plays() <= 1, "requests were carried out one by one");
     if (stopLast) {
+        QCOMPARE(player->plays(), 0);
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
     } else {
+        QCOMPARE(player->plays(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-        // Qt 6.4's GStreamer player, stopped while it loads, can take some seconds to play again.
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 30000);
+    }
+}
+
+// What is asked while the player loads a sound (a second click just after the first) is carried
+// out once the load is done: the last sound asked for plays, every time.
+void TestSettingsManager::requestsDuringALoadAreCarriedOut()
+{
+    SettingsManager manager(iniPath(), nullptr);
+    const SoundStatus *player = settled(manager);
+    for (int round = 0; round < 10; ++round) {
+        const bool chime = round % 2 == 0;
+        manager.setSoundType(int(SettingsManager::SoundType::Bell));
+        QVERIFY(settled(manager)->source() == bellUrl);
+        QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() != QMediaPlayer::LoadingMedia, 10000);
+        // The idle player starts the first sound and, before it has loaded, is asked for the
+        // second.
+        manager.playSound();
+        const auto release = holdThread(manager.soundThread());
+        if (chime)
+            manager.setSoundType(int(SettingsManager::SoundType::Chime));
+        manager.playSound();
+        release();
+        QVERIFY(settled(manager)->source() == (chime ? chimeUrl : bellUrl));
+        QCOMPARE(player->plays(), 2 * round + 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 0,
+            qPrintable(QStringLiteral(
+                "round %1: the second sound did not play (media status %2, error %3)")
+                           .arg(round)
+                           .arg(int(player->mediaStatus()))
+                           .arg(int(player->error()))),
+            10000);
+        QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
+        manager.stopSound();
+        QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
     }
 }
 

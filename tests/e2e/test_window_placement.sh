@@ -42,7 +42,10 @@ check() {
     [ "$got" = "$3" ] && break
     sleep 0.1
   done
-  [ "$got" = "$3" ] || fail "$label: the $1 opened at $got, not $3"
+  # The frame's extents at the time tell a window placed before its frame was known from one the
+  # window manager moved.
+  [ "$got" = "$3" ] ||
+    fail "$label: the $1 opened at $got, not $3 (framed $(frame "$2"); $(xprop -id "$2" _NET_FRAME_EXTENTS))"
   xprop -id "$2" _NET_FRAME_EXTENTS | grep -q = || fail "$label: the $1 has no frame"
   on_screen "$2" "$4" "$5" || fail "$label: the $1 at $got, framed $(frame "$2"), reaches past the screen"
   echo "  $1 at $got, framed $(frame "$2") (frame left, right, top, bottom: $(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //'))"
