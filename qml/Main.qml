@@ -30,8 +30,11 @@ ApplicationWindow {
     property string timerStart: ""
     // Whether the other zone's time is shown under the clock's own.
     property bool showBothTimes: false
-    // "Next alert 10:30 · in 4:32" while armed, else empty.
+    // "Next alert 10:30 · in 4:32" while armed, else empty; shown as its words, which change
+    // with the next alert, and its countdown, which changes every second.
     property string nextAlert: ""
+    property string nextAlertLead: ""
+    property string nextAlertCountdown: ""
     // When the next alert comes, on the clock's time: what the activate switch describes.
     property string nextAlertTime: ""
     // The other zone's time and its name while both times are shown, else empty.
@@ -92,12 +95,6 @@ ApplicationWindow {
     property real dateFrom: 0
     property real dateUntil: 0
     property bool dateInUtc: false
-    // The time with every digit made a 0 when the digits are equally wide: a text as wide as the
-    // time, which changes only when the time's width can.
-    readonly property string timeWidthText: widthText(time, timeFullMetrics.tabularDigits)
-    // What the time label's size was fitted for, and the size its text fits the window at.
-    property string timeFitKey: ""
-    property int timePixelSize: 60
     // How much later than aimed for (just after the whole second) a tick may come before the tick
     // timer is lined up with the second again.
     readonly property int tickLateness: 5
@@ -142,62 +139,6 @@ ApplicationWindow {
             dateUntil = new Date(instant.getFullYear(), instant.getMonth(), instant.getDate() + 1).getTime();
         }
         dateInUtc = utc;
-    }
-
-    // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
-    // font, is no wider than `width`; `smallest` when none is. The same size that a text item
-    // fitting itself to that width by shrinking (Text.Fit) arrives at. A text's width grows about
-    // in proportion to its size, so the search starts at the size in proportion and steps from
-    // there: each size tried loads a font of that size, a good part of a millisecond at start.
-    function fittedPixelSize(metrics: FontMetrics, text: string, width: real, largest: int, smallest: int): int {
-        metrics.font.pixelSize = largest;
-        const fullWidth = metrics.advanceWidth(text);
-        if (fullWidth <= width)
-            return largest;
-        let size = Math.max(smallest, Math.min(largest - 1, Math.floor(largest * width / fullWidth)));
-        metrics.font.pixelSize = size;
-        if (metrics.advanceWidth(text) <= width) {
-            for (let larger = size + 1; larger < largest; ++larger) {
-                metrics.font.pixelSize = larger;
-                if (metrics.advanceWidth(text) > width)
-                    break;
-                size = larger;
-            }
-            return size;
-        }
-        while (size > smallest) {
-            size -= 1;
-            metrics.font.pixelSize = size;
-            if (metrics.advanceWidth(text) <= width)
-                return size;
-        }
-        return smallest;
-    }
-
-    // Whether all ten digits are equally wide in the metrics' font.
-    function digitsOfOneWidth(metrics: var): bool {
-        const zero = metrics.advanceWidth("0");
-        for (let digit = 1; digit <= 9; ++digit) {
-            if (metrics.advanceWidth("" + digit) !== zero)
-                return false;
-        }
-        return true;
-    }
-
-    // A text as wide as the given one: with equally wide digits, the text with every digit a 0.
-    function widthText(text: string, tabularDigits: bool): string {
-        return tabularDigits ? text.replace(/[0-9]/g, "0") : text;
-    }
-
-    // Fits the time label's text to the window, as a label shrinking its text to fit would, but
-    // measures only when the width the text needs or the room for it can have changed.
-    function fitTime() {
-        const room = contentWidth - 20;
-        const key = timeWidthText + "@" + room;
-        if (key === timeFitKey)
-            return;
-        timeFitKey = key;
-        timePixelSize = fittedPixelSize(timeFitMetrics, time, room, 60, 10);
     }
 
     // The alert rule as it stands: mode, interval, start of the count and the displayed zone.
@@ -275,8 +216,11 @@ ApplicationWindow {
 
     // Tells when the next alert, due at `due`, comes, while the timer is armed.
     function showNextAlert(instant: date, rule: var, due: real) {
-        nextAlert = timerActive ? AlertRule.nextAlertText(instant.getTime(), rule, use24HourClock, due) : "";
         nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock, due) : "";
+        const lead = AlertRule.nextAlertLead(nextAlertTime);
+        nextAlertCountdown = lead === "" ? "" : AlertRule.countdownText(instant.getTime(), due);
+        nextAlertLead = lead;
+        nextAlert = lead === "" ? "" : lead + " " + nextAlertCountdown;
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at
@@ -524,8 +468,6 @@ ApplicationWindow {
     minimumHeight: Math.ceil(layout.implicitHeight / 2) + 2 * layout.anchors.topMargin
     title: "Tavrel"
     visible: true
-    onTimeWidthTextChanged: fitTime()
-    onContentWidthChanged: fitTime()
     // The activation comes before the focus is given back to the window's control.
     onActiveChanged: focusShower.restart()
     onTimerActiveChanged: {
@@ -553,7 +495,6 @@ ApplicationWindow {
         refreshStoredSettings();
         keepClearOfOtherClocks();
         placeMainWindow(frameMargins);
-        fitTime();
         onTimerTick();
     }
 
@@ -660,38 +601,21 @@ ApplicationWindow {
             // time needs, not the label, whose text changes every second.
             Item {
                 Layout.maximumWidth: root.contentWidth - 20
-                implicitWidth: timeFullMetrics.font, timeFullMetrics.advanceWidth(root.timeWidthText)
-                implicitHeight: Math.ceil(timeFullMetrics.height)
+                implicitWidth: timeLabel.fullWidth
+                implicitHeight: Math.ceil(timeLabel.fullHeight)
 
-                Label {
+                FittedLabel {
                     id: timeLabel
 
+                    objectName: "timeLabel"
                     anchors.fill: parent
+                    room: root.contentWidth - 20
+                    largestPixelSize: 60
+                    smallestPixelSize: 10
                     text: root.time
                     color: "#fe4b17"
-                    font.pixelSize: root.timePixelSize
                     font.bold: true
                 }
-            }
-
-            // The time label's font at full size.
-            FontMetrics {
-                id: timeFullMetrics
-
-                // Measured again whenever the font changes.
-                readonly property bool tabularDigits: font, root.digitsOfOneWidth(this)
-
-                font.family: timeLabel.font.family
-                font.pixelSize: 60
-                font.bold: true
-            }
-
-            // The time label's font at the sizes tried when fitting it.
-            FontMetrics {
-                id: timeFitMetrics
-
-                font.family: timeLabel.font.family
-                font.bold: true
             }
         }
 
@@ -714,16 +638,16 @@ ApplicationWindow {
             Layout.alignment: Qt.AlignHCenter
             visible: root.showBothTimes
 
-            Label {
+            FittedLabel {
                 id: otherTimeLabel
 
                 objectName: "otherTimeLabel"
                 Layout.maximumWidth: root.contentWidth - 20
+                room: root.contentWidth - 20
+                largestPixelSize: 20
+                smallestPixelSize: 10
                 text: root.otherTime
                 color: "#fe4b17"
-                font.pixelSize: 20
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 10
             }
         }
 
@@ -798,22 +722,42 @@ ApplicationWindow {
         Item {
             Layout.alignment: Qt.AlignHCenter
 
-            Label {
+            // Its words are laid out again only when the next alert changes, the countdown each
+            // second; both at the size the whole line fits the window at.
+            Row {
                 id: nextAlertLabel
+
+                readonly property string text: root.nextAlert
 
                 objectName: "nextAlertLabel"
                 anchors.centerIn: parent
-                width: Math.min(implicitWidth, root.contentWidth - 20)
                 height: layout.spacing * 2
                 visible: root.timerActive
-                text: root.nextAlert
-                color: "lightgreen"
-                font.pixelSize: 15
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 8
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
+
+                FittedLabel {
+                    id: nextAlertWords
+
+                    height: parent.height
+                    room: root.contentWidth - 20
+                    largestPixelSize: 15
+                    smallestPixelSize: 8
+                    text: root.nextAlertLead
+                    measuredText: root.nextAlert
+                    color: "lightgreen"
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
+                }
+
+                Label {
+                    height: parent.height
+                    text: " " + root.nextAlertCountdown
+                    color: "lightgreen"
+                    font.pixelSize: nextAlertWords.fittedPixelSize
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
+                }
             }
         }
 

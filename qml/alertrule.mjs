@@ -171,12 +171,21 @@ export function nextDueText(instant, rule, use24Hour, due = nextDue(instant, rul
     return isNaN(due) ? "" : formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour);
 }
 
+// The words of the next-alert line before its countdown, for the due time as nextDueText gives it
+// ("Next alert 10:30 · in"); empty when no due time is known.
+export function nextAlertLead(dueText) {
+    return dueText === "" ? "" : "Next alert " + dueText + " · in";
+}
+
+// The whole seconds from this instant until `due`, rounded up, as a countdown ("4:32").
+export function countdownText(instant, due) {
+    return formatCountdown(Math.ceil((due - instant) / 1000));
+}
+
 // The next alert (`due`, when the caller has it) as the main window tells it at this instant: its
 // time on the rule's clock and the whole seconds left until it, rounded up ("Next alert 10:30 ·
 // in 4:32"); empty when none is known.
 export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
-    if (isNaN(due))
-        return "";
-    const left = Math.ceil((due - instant) / 1000);
-    return "Next alert " + formatDueTime(wallFields(due, rule.offsetAt(due)), use24Hour) + " · in " + formatCountdown(left);
+    const lead = nextAlertLead(nextDueText(instant, rule, use24Hour, due));
+    return lead === "" ? "" : lead + " " + countdownText(instant, due);
 }

@@ -424,7 +424,8 @@ TestCase {
         compare(window.leadSoundDue, -1);
     }
 
-    // The time label's size is found as a label fitting its text by shrinking (Text.Fit) finds it.
+    // The main window's fitted labels take the size that a label fitting its text by shrinking
+    // (Text.Fit) takes, for the time's sizes and for the smaller lines'.
     function test_fittedPixelSize_data() {
         const rows = [];
         for (const text of ["10:14:56 AM", "1:05:09 PM", "12:00:00 PM", "23:59:59", "00:00:00"]) {
@@ -432,39 +433,123 @@ TestCase {
                 rows.push({
                         "tag": text + " in " + width,
                         "text": text,
-                        "width": width
+                        "width": width,
+                        "largest": 60,
+                        "smallest": 10
+                    });
+        }
+        for (const text of ["Next alert 10:30 AM · in 4:32", "Next alert 10:13:17 · in 1:09:59"]) {
+            for (const width of [400, 230, 180, 120, 40])
+                rows.push({
+                        "tag": text + " in " + width,
+                        "text": text,
+                        "width": width,
+                        "largest": 15,
+                        "smallest": 8
                     });
         }
         return rows;
     }
 
     function test_fittedPixelSize(data) {
-        const label = createTemporaryObject(fitLabel, testCase, {
+        const shrinking = createTemporaryObject(fitLabel, testCase, {
                 "text": data.text,
-                "width": data.width
+                "width": data.width,
+                "font.pixelSize": data.largest,
+                "minimumPixelSize": data.smallest
             });
-        const metrics = createTemporaryObject(boldMetrics, testCase, {
-                "font.family": label.font.family
-            });
-        compare(window.fittedPixelSize(metrics, data.text, data.width, 60, 10), label.fontInfo.pixelSize);
+        const label = findChild(window, "timeLabel");
+        label.largestPixelSize = data.largest;
+        label.smallestPixelSize = data.smallest;
+        label.text = data.text;
+        label.room = data.width;
+        compare(label.font.pixelSize, shrinking.fontInfo.pixelSize);
     }
 
-    // The main window's time label shows that size at every window width.
-    function test_timeLabelFitsTheWindow() {
-        window.use24HourClock = false;
+    // The fitted size follows the text's width and the room, and is measured only when one of
+    // them changes: a text of which only the digits change keeps its size unmeasured.
+    function test_fittedLabelMeasuresOnlyWhenItsWidthCanChange() {
+        const label = findChild(window, "timeLabel");
+        label.text = "10:14:56 AM";
+        label.room = 250;
+        const key = label.fitKey;
+        const size = label.font.pixelSize;
+        verify(size < 60, "" + size);
+        label.text = "10:14:57 AM";
+        compare(label.fitKey, key);
+        compare(label.font.pixelSize, size);
+        label.text = "10:14:57";
+        verify(label.fitKey !== key);
+        verify(label.font.pixelSize > size, "" + label.font.pixelSize);
+        label.room = 700;
+        compare(label.font.pixelSize, 60);
+    }
+
+    // The main window's time label is fitted again as the window's width changes, and its text
+    // is never wider than the room the layout gives it, in either clock format.
+    function test_timeLabelFitsTheWindow_data() {
+        return [{
+                "tag": "12-hour",
+                "h24": false,
+                "time": "10:14:56 AM"
+            }, {
+                "tag": "24-hour",
+                "h24": true,
+                "time": "10:14:56"
+            }];
+    }
+
+    function test_timeLabelFitsTheWindow(data) {
+        window.use24HourClock = data.h24;
         window.useUtcTime = false;
         window.tick(new Date(2026, 11, 18, 10, 14, 56, 5));
-        compare(window.time, "10:14:56 AM");
+        compare(window.time, data.time);
         const label = createTemporaryObject(fitLabel, testCase, {
                 "text": window.time
             });
+        const timeLabel = findChild(window, "timeLabel");
         for (const width of [400, 600, 300, 400]) {
             window.width = width;
             // The window tells of its new width once the platform has resized it.
-            tryVerify(() => window.timeFitKey.endsWith("@" + (width - 20)), 5000, "fitted at width " + width);
+            tryCompare(timeLabel, "room", width - 20, 5000, "fitted at width " + width);
             label.width = width - 20;
-            compare(window.timePixelSize, label.fontInfo.pixelSize, "at width " + width);
+            compare(timeLabel.font.pixelSize, label.fontInfo.pixelSize, "at width " + width);
+            // The layout's room follows the time's width at full size.
+            tryVerify(() => timeLabel.contentWidth <= timeLabel.width + 0.5, 5000, "the time is drawn within its room at width " + width + ": " + timeLabel.contentWidth + " in " + timeLabel.width);
         }
+    }
+
+    // A window that opens with the time fitting at full size draws it within its room from the
+    // start, in either clock format (nothing later measures the time again for it).
+    function test_timeLabelFitsFromTheStart_data() {
+        return [{
+                "tag": "12-hour",
+                "h24": false
+            }, {
+                "tag": "24-hour",
+                "h24": true
+            }];
+    }
+
+    function test_timeLabelFitsFromTheStart(data) {
+        window.use24HourClock = data.h24;
+        // The stored format reaches the file a moment after the change.
+        let opened = null;
+        tryVerify(() => {
+                if (opened)
+                    opened.destroy();
+                opened = createTemporaryObject(mainComponent, testCase);
+                return opened.use24HourClock === data.h24;
+            }, 5000, "a new window opens with the stored clock format");
+        const timeLabel = findChild(opened, "timeLabel");
+        tryVerify(() => opened.time !== "", 5000);
+        waitForRendering(opened.contentItem);
+        const label = createTemporaryObject(fitLabel, testCase, {
+                "text": opened.time,
+                "width": timeLabel.room
+            });
+        compare(timeLabel.font.pixelSize, label.fontInfo.pixelSize);
+        verify(timeLabel.contentWidth <= timeLabel.width + 0.5, "the time is drawn within its room: " + timeLabel.contentWidth + " in " + timeLabel.width);
     }
 
     // A control found by its text among the window's items.
@@ -548,14 +633,6 @@ TestCase {
             font.bold: true
             fontSizeMode: Text.Fit
             minimumPixelSize: 10
-        }
-    }
-
-    Component {
-        id: boldMetrics
-
-        FontMetrics {
-            font.bold: true
         }
     }
 
