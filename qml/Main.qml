@@ -750,11 +750,11 @@ ApplicationWindow {
                     Accessible.ignored: true
                 }
 
-                Label {
+                Text {
                     height: parent.height
                     text: " " + root.nextAlertCountdown
                     color: "lightgreen"
-                    font.pixelSize: nextAlertWords.fittedPixelSize
+                    font: nextAlertWords.font
                     verticalAlignment: Text.AlignVCenter
                     Accessible.ignored: true
                 }

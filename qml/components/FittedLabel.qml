@@ -15,15 +15,17 @@ Label {
     property int smallestPixelSize: 8
     // The text whose width is fitted: the label's own, or a longer one it is shown as a part of.
     property string measuredText: text
-    // The text with every digit made a 0 when the digits are equally wide: as wide as the text,
-    // and changed only when the text's width can be.
-    readonly property string widthText: fullMetrics.tabularDigits ? measuredText.replace(/[0-9]/g, "0") : measuredText
-    // The measured text's width and height at the largest size.
-    readonly property real fullWidth: fullMetrics.font, fullMetrics.advanceWidth(widthText)
-    readonly property real fullHeight: fullMetrics.height
-    // What the size was last fitted for, and the size found.
-    property string fitKey: ""
+    // The measured text's width and height at the largest size, as last fitted.
+    property real fullWidth: 0
+    property real fullHeight: 0
+    // The size found, and what it was fitted for.
     property int fittedPixelSize: largestPixelSize
+    property string fitKey: ""
+    // Whether the digits of the label's font are equally wide, and for which font that was found.
+    property bool tabularDigits: false
+    property string digitsKey: ""
+    // Nothing is measured while the label is being created: its font and room are not all set yet.
+    property bool created: false
 
     // The largest pixel size from `largest` down to `smallest` at which the text, in the metrics'
     // font, is no wider than `width`; `smallest` when none is: the size a label fitting its text
@@ -56,7 +58,7 @@ Label {
     }
 
     // Whether all ten digits are equally wide in the metrics' font.
-    function digitsOfOneWidth(metrics: var): bool {
+    function digitsOfOneWidth(metrics: FontMetrics): bool {
         const zero = metrics.advanceWidth("0");
         for (let digit = 1; digit <= 9; ++digit) {
             if (metrics.advanceWidth("" + digit) !== zero)
@@ -65,48 +67,53 @@ Label {
         return true;
     }
 
-    // Fits the text to the room, unless neither the text's width nor the room has changed.
+    // Fits the text to the room, unless neither the text's width, the font nor the room has
+    // changed. The metrics' font is set here and nowhere else (Qt 6.4's compiled bindings to
+    // parts of one font undo each other).
     function fit() {
-        const key = room + "@" + fullWidth + "@" + widthText;
+        if (!created)
+            return;
+        // An empty text is not measured: that would load a font for nothing, at start, for a
+        // line not shown.
+        if (measuredText === "") {
+            fitKey = "";
+            fullWidth = 0;
+            fullHeight = 0;
+            fittedPixelSize = largestPixelSize;
+            return;
+        }
+        const fontKey = font.family + (font.bold ? " bold" : "") + "@" + largestPixelSize;
+        if (fontKey !== digitsKey) {
+            metrics.font.family = font.family;
+            metrics.font.bold = font.bold;
+            metrics.font.pixelSize = largestPixelSize;
+            tabularDigits = digitsOfOneWidth(metrics);
+            digitsKey = fontKey;
+        }
+        const widthText = tabularDigits ? measuredText.replace(/[0-9]/g, "0") : measuredText;
+        const key = fontKey + "@" + smallestPixelSize + "@" + room + "@" + widthText;
         if (key === fitKey)
             return;
         fitKey = key;
-        fittedPixelSize = pixelSizeFor(fitMetrics, measuredText, room, largestPixelSize, smallestPixelSize);
+        metrics.font.pixelSize = largestPixelSize;
+        fullWidth = metrics.advanceWidth(widthText);
+        fullHeight = metrics.height;
+        fittedPixelSize = pixelSizeFor(metrics, measuredText, room, largestPixelSize, smallestPixelSize);
     }
 
     font.pixelSize: fittedPixelSize
+    onMeasuredTextChanged: fit()
     onRoomChanged: fit()
-    onFullWidthChanged: fit()
-    onWidthTextChanged: fit()
-    // Fitted again once every binding has its value: a fit asked for while the label was being
-    // created may have measured a font not yet set.
+    onFontChanged: fit()
+    onLargestPixelSizeChanged: fit()
+    onSmallestPixelSizeChanged: fit()
     Component.onCompleted: {
-        fitKey = "";
+        created = true;
         fit();
     }
 
-    // The label's font at the largest size. Each font is bound as a whole: with Qt 6.4's
-    // compiled bindings, two bindings to parts of one font undo each other.
+    // The label's font at the sizes measured.
     FontMetrics {
-        id: fullMetrics
-
-        // Measured again whenever the font changes.
-        readonly property bool tabularDigits: font, label.digitsOfOneWidth(this)
-
-        font: Qt.font({
-                "family": label.font.family,
-                "bold": label.font.bold,
-                "pixelSize": label.largestPixelSize
-            })
-    }
-
-    // The label's font at the sizes tried when fitting it.
-    FontMetrics {
-        id: fitMetrics
-
-        font: Qt.font({
-                "family": label.font.family,
-                "bold": label.font.bold
-            })
+        id: metrics
     }
 }
