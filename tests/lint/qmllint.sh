@@ -5,9 +5,11 @@
 # qmllint runs in the build directory on paths relative to it, once a file (given all of them at
 # once, Qt 6.4's qmllint crashes). Qt 6.4's qmllint also crashes now and then, depending on where
 # its memory happens to lie, so it runs first with address-space randomisation off (the same
-# verdict on every run of a checkout), then, should that crash, a few times more with it on. A
-# crash says nothing about the file; a file on which every try crashed is reported, and when no
-# file fails, the check is skipped (exit 77) rather than passed.
+# verdict on every run in one environment: the environment's size moves the stack), then, should
+# that crash, up to 19 times more with it on (on the main window about half the tries crash, and
+# with 5 more tries all of them now and then did). A crash says nothing about the file; a file on
+# which every try crashed is reported, and when no file fails, the check is skipped (exit 77)
+# rather than passed.
 set -u
 build=$1 qmllint=$2 qtqml=$3
 cd "$build" || exit 1
@@ -21,7 +23,7 @@ crashed=()
 module=ovrin/lumetra
 for file in "$module"/*.qml "$module"/components/*.qml "$module"/*.mjs; do
   rel=$file
-  for try in 1 2 3 4 5 6; do
+  for try in $(seq 20); do
     if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi
     out=$("${layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$rel" 2>&1)
     rc=$?

@@ -532,15 +532,13 @@ TestCase {
     }
 
     function test_timeLabelFitsFromTheStart(data) {
+        // Stored first: a window opened before the change reaches the file would store the old
+        // format again.
+        window.use24HourClock = !data.h24;
         window.use24HourClock = data.h24;
-        // The stored format reaches the file a moment after the change.
-        let opened = null;
-        tryVerify(() => {
-                if (opened)
-                    opened.destroy();
-                opened = createTemporaryObject(mainComponent, testCase);
-                return opened.use24HourClock === data.h24;
-            }, 5000, "a new window opens with the stored clock format");
+        tryVerify(() => String(IniFile.value("MainWindow/use24HourClock", "")) === String(data.h24), 5000, "the clock format is stored");
+        const opened = createTemporaryObject(mainComponent, testCase);
+        compare(opened.use24HourClock, data.h24);
         const timeLabel = findChild(opened, "timeLabel");
         tryVerify(() => opened.time !== "", 5000);
         waitForRendering(opened.contentItem);
