@@ -220,7 +220,7 @@ ApplicationWindow {
         const lead = AlertRule.nextAlertLead(nextAlertTime);
         nextAlertCountdown = lead === "" ? "" : AlertRule.countdownText(instant.getTime(), due);
         nextAlertLead = lead;
-        nextAlert = lead === "" ? "" : lead + " " + nextAlertCountdown;
+        nextAlert = AlertRule.nextAlertLine(lead, nextAlertCountdown);
     }
 
     // The texts that follow the settings, shown again at once when one changes rather than at

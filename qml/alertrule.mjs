@@ -187,5 +187,10 @@ export function countdownText(instant, due) {
 // in 4:32"); empty when none is known.
 export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, rule)) {
     const lead = nextAlertLead(nextDueText(instant, rule, use24Hour, due));
-    return lead === "" ? "" : lead + " " + countdownText(instant, due);
+    return nextAlertLine(lead, lead === "" ? "" : countdownText(instant, due));
+}
+
+// The next-alert line from its words and its countdown; empty without words.
+export function nextAlertLine(lead, countdown) {
+    return lead === "" ? "" : lead + " " + countdown;
 }
