@@ -406,10 +406,11 @@ ApplicationWindow {
     // On a key missing from the file, Qt 6.4's settings element records every value at once, also
     // those it has not read yet, and writes that record half a second later: stored values read
     // after the missing key would be overwritten with their defaults. Changing a kept value back
-    // and forth once everything is read makes each element record the values in use.
+    // and forth once everything is read makes each element record the values in use (here values
+    // that nothing in this window follows, so nothing else is done twice).
     function refreshStoredSettings() {
-        timerActive = !timerActive;
-        timerActive = !timerActive;
+        autoCloseEnabled = !autoCloseEnabled;
+        autoCloseEnabled = !autoCloseEnabled;
         alertwindowPosX += 1;
         alertwindowPosX -= 1;
     }
@@ -633,37 +634,50 @@ ApplicationWindow {
             }
         }
 
-        // The other zone's time, while both are shown.
+        // The other zone's time, while both are shown; made only then, as a label loads its font
+        // even while hidden.
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             visible: root.showBothTimes
 
-            FittedLabel {
-                id: otherTimeLabel
-
-                objectName: "otherTimeLabel"
+            Loader {
+                objectName: "otherTimeLoader"
                 Layout.maximumWidth: root.contentWidth - 20
-                room: root.contentWidth - 20
-                largestPixelSize: 20
-                smallestPixelSize: 10
-                text: root.otherTime
-                color: "#fe4b17"
+                active: root.showBothTimes
+
+                // Qt 6.4's qmllint finds no ids of the document inside a component of it.
+                sourceComponent: FittedLabel {
+                    objectName: "otherTimeLabel"
+                    room: root.contentWidth - 20 // qmllint disable unqualified
+                    largestPixelSize: 20
+                    smallestPixelSize: 10
+                    text: root.otherTime // qmllint disable unqualified
+                    color: "#fe4b17"
+                }
             }
         }
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
 
-            Label {
-                id: dateLabel
-
-                // Long dates of some locales are wider than the window: they shrink to fit.
+            // Long dates of some locales are wider than the window: they shrink to fit, in the
+            // room of their text at full size, as the time does.
+            Item {
                 Layout.maximumWidth: root.contentWidth - 20
-                text: root.date
-                color: "yellow"
-                font.pixelSize: 30
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 10
+                implicitWidth: dateLabel.fullWidth
+                implicitHeight: Math.ceil(dateLabel.fullHeight)
+
+                FittedLabel {
+                    id: dateLabel
+
+                    objectName: "dateLabel"
+                    anchors.fill: parent
+                    room: root.contentWidth - 20
+                    largestPixelSize: 30
+                    smallestPixelSize: 10
+                    text: root.date
+                    color: "yellow"
+                }
             }
         }
 

@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QPromise>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -161,6 +162,19 @@ void quietMediaBackend()
 #endif
 }
 
+#ifndef Q_OS_WIN
+// The font database is filled when a font is first used: fontconfig reads its configuration and
+// caches, and every installed face is listed, some 5 ms that would fall into the creation of the
+// main window. Filled on a pooled thread while the window's types load (the GUI thread only waits
+// for them), the database is ready when the window's labels ask for their fonts. It is shared by
+// all threads and locked while it is filled. (Started before the engine is made, the filling slowed
+// the making of the engine down by more than it saved.)
+void fillFontDatabase()
+{
+    QThreadPool::globalInstance()->start([]() { QFontDatabase::families(); });
+}
+#endif
+
 #ifdef Q_OS_WIN
 // The typeface the windows are laid out in, the sans face of Linux desktops, shipped in the fonts
 // folder beside the executable: Windows has none of that name, and a face chosen in its place
@@ -231,6 +245,19 @@ int main(int argc, char *argv[])
     // engine is gone.
     std::unique_ptr<SettingsManager> settingsManager;
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    const QUrl mainUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // Qt 6.4 finds the module's types in the resources only with their folder as an import path.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+#endif
+    // The main window's types are compiled and loaded on the engine's loader thread while the
+    // sound service and the objects the window reads are made; loading the window below then
+    // finds them loaded, or waits for what is left.
+    auto mainTypes = std::make_unique<QQmlComponent>(engine.get());
+    mainTypes->loadUrl(mainUrl, QQmlComponent::Asynchronous);
+#ifndef Q_OS_WIN
+    fillFontDatabase();
+#endif
     settingsManager = std::make_unique<SettingsManager>(iniFilePath, nullptr);
     QObject::connect(singleClock.get(), &SingleClock::raiseRequested, engine.get(),
         [&engine]() { raiseWindows(*engine); });
@@ -248,9 +275,9 @@ int main(int argc, char *argv[])
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("ovrin.lumetra", "Main");
 #else
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
+    engine->load(mainUrl);
 #endif
+    mainTypes.reset();
     // Nothing but the main window comes before its first frame: the window icon comes after it,
     // and so does the sound service's player (the media framework and the audio server are not
     // waited for), which a moment later, so as not to compete with what follows, measures how

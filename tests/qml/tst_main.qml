@@ -245,9 +245,11 @@ TestCase {
         window.use24HourClock = data.h24;
         window.useUtcTime = data.utc;
         window.tick(new Date(2026, 11, 18, 10, 25, 28, 5));
-        const label = findChild(window, "otherTimeLabel");
-        compare(label.text, data.other);
-        compare(label.visible, data.both);
+        // The label exists only while it is shown (one hidden before is deleted later).
+        const label = findChild(window, "otherTimeLoader").item;
+        compare(label !== null && label.objectName === "otherTimeLabel" && label.visible, data.both);
+        if (data.both)
+            compare(label.text, data.other);
         compare(window.time, data.utc ? (data.h24 ? "01:25:28" : "1:25:28 AM") : (data.h24 ? "10:25:28" : "10:25:28 AM"));
     }
 
@@ -432,6 +434,7 @@ TestCase {
             for (const width of [700, 430, 400, 380, 333, 250, 150, 60, 20])
                 rows.push({
                         "tag": text + " in " + width,
+                        "label": "timeLabel",
                         "text": text,
                         "width": width,
                         "largest": 60,
@@ -442,23 +445,37 @@ TestCase {
             for (const width of [400, 230, 180, 120, 40])
                 rows.push({
                         "tag": text + " in " + width,
+                        "label": "timeLabel",
                         "text": text,
                         "width": width,
                         "largest": 15,
                         "smallest": 8
                     });
         }
+        // The date, in the regular weight.
+        for (const text of ["Friday, December 18, 2026", "Mittwoch, 30. September 2026"]) {
+            for (const width of [700, 380, 300, 140, 20])
+                rows.push({
+                        "tag": text + " in " + width,
+                        "label": "dateLabel",
+                        "text": text,
+                        "width": width,
+                        "largest": 30,
+                        "smallest": 10
+                    });
+        }
         return rows;
     }
 
     function test_fittedPixelSize(data) {
+        const label = findChild(window, data.label);
         const shrinking = createTemporaryObject(fitLabel, testCase, {
                 "text": data.text,
                 "width": data.width,
                 "font.pixelSize": data.largest,
+                "font.bold": label.font.bold,
                 "minimumPixelSize": data.smallest
             });
-        const label = findChild(window, "timeLabel");
         label.largestPixelSize = data.largest;
         label.smallestPixelSize = data.smallest;
         label.text = data.text;
