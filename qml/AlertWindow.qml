@@ -78,6 +78,19 @@ Window {
             destroy();
     }
 
+    // A further alert while this window is open: the window stays its full time again from now,
+    // comes to the front and is said and posted again, as a new alert window would be.
+    function renew() {
+        if (timer2.running)
+            timer2.restart();
+        raise();
+        askForAttention();
+        if (!visible)
+            return;
+        announceTimer.restart();
+        DesktopNotifier.post(title); // qmllint disable unqualified
+    }
+
     // No longer the open alert: the next minutes alert as if it had been dismissed.
     function giveUpShowing() {
         console.warn("The alert window could not be shown within", showTimeout, "ms; the next alerts do not wait for it");
@@ -97,7 +110,7 @@ Window {
         root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
         root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
         root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
-        SettingsManager.stopSound(); // qmllint disable unqualified
+        root.stopAlertSound(); // qmllint disable unqualified
         DesktopNotifier.withdraw(); // qmllint disable unqualified
     }
 

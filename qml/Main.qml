@@ -172,9 +172,9 @@ ApplicationWindow {
     }
 
     // Plans the sound of the next alert, due at `due`, ahead of it, when that alert, with sound,
-    // is near.
+    // is near (also while an alert window is open: that alert is due all the same).
     function planLeadSound(instant: date, rule: var, due: real) {
-        if (!timerActive || !audioActive || alertActive || leadSoundTimer.running)
+        if (!timerActive || !audioActive || leadSoundTimer.running)
             return;
         const wait = AlertRule.msUntilLeadSound(instant.getTime(), soundLead, rule, due);
         if (wait < 0)
@@ -188,10 +188,17 @@ ApplicationWindow {
     // away from its due instant meanwhile.
     function startLeadSound(instant: date, due: real) {
         const untilDue = due - instant.getTime();
-        if (!timerActive || !audioActive || alertActive || alertedDues.includes(due) || untilDue > soundLead + 100 || untilDue < -1000)
+        if (!timerActive || !audioActive || alertedDues.includes(due) || untilDue > soundLead + 100 || untilDue < -1000)
             return;
         leadSoundDue = due;
         SettingsManager.playSound(); // qmllint disable unqualified
+    }
+
+    // Stops the sound of a dismissed alert, unless it is already the sound of the next one, started
+    // ahead of its minute.
+    function stopAlertSound() {
+        if (leadSoundDue < 0)
+            SettingsManager.stopSound(); // qmllint disable unqualified
     }
 
     // Drops a planned sound; one started ahead of an alert whose instant has not come is silenced.
@@ -263,7 +270,8 @@ ApplicationWindow {
         // Asked once a tick: for OnTheHour it is a search through the coming minutes.
         const coming = comingDue(now, rule);
         showNextAlert(instant, rule, coming);
-        const due = timerActive && !alertActive ? AlertRule.alertDue(now, previousTick, alertedDues, rule) : NaN;
+        // An alert window still open does not hold a due time back: that alert is raised as well.
+        const due = timerActive ? AlertRule.alertDue(now, previousTick, alertedDues, rule) : NaN;
         previousTick = now;
         if (!isNaN(due)) {
             alertedDues = AlertRule.rememberAlert(alertedDues, due, alertMemoryMs);
@@ -317,8 +325,10 @@ ApplicationWindow {
         return window;
     }
 
-    // Raises an alert. Its sound, unless it was started ahead of the minute, starts first, and the
-    // window follows in the next turn of the event loop, so building it does not hold the sound back.
+    // Raises an alert. Its sound, unless it was started ahead of the minute, starts first (again,
+    // where the last alert's still plays), and the window follows in the next turn of the event
+    // loop, so building it does not hold the sound back. An alert window still open is the new
+    // alert's window: it is renewed.
     function raiseAlert(soundStartedAhead: bool) {
         const soundNow = audioActive && !soundStartedAhead;
         leadSoundDue = -1;
@@ -327,7 +337,15 @@ ApplicationWindow {
         if (!visualActive)
             return;
         if (soundNow)
-            Qt.callLater(openAlertWindow);
+            Qt.callLater(showAlertWindow);
+        else
+            showAlertWindow();
+    }
+
+    // Shows the alert window: the one still open, renewed, or a new one.
+    function showAlertWindow() {
+        if (alertActive && alertWindow)
+            alertWindow.renew();
         else
             openAlertWindow();
     }
@@ -336,7 +354,7 @@ ApplicationWindow {
         leadSoundTimer.stop();
         leadSoundDue = -1;
         SettingsManager.playSound(); // qmllint disable unqualified
-        Qt.callLater(openAlertWindow);
+        Qt.callLater(showAlertWindow);
     }
 
     // A copy of the clock with a settings file of its own may have stored the place of another
@@ -486,10 +504,6 @@ ApplicationWindow {
     onAudioActiveChanged: {
         if (!audioActive)
             cancelLeadSound();
-    }
-    onAlertActiveChanged: {
-        if (alertActive)
-            leadSoundTimer.stop();
     }
     Component.onCompleted: {
         keepUsableStoredValues();

@@ -99,6 +99,19 @@ std::function<void()> holdThread(QThread *thread)
 // Far above any real output's latency: a figure this large is a measuring fault.
 constexpr int latencyUpperBoundMs = 2000;
 
+// The test sink starts a sound after some milliseconds, never seconds late. Where the player's
+// position runs ahead of what is heard (Qt 6.5 and later) the figure is taken that much shorter,
+// so a quick output gives 0 there: only without that lead must it be above 0.
+bool measuredLatencyIsPlausible(int latencyMs)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const int least = 0;
+#else
+    const int least = 1;
+#endif
+    return latencyMs >= least && latencyMs < latencyUpperBoundMs;
+}
+
 const QUrl bellUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav"));
 const QUrl chimeUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"));
 const QUrl pingUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/ping.wav"));
@@ -524,14 +537,12 @@ void TestSettingsManager::outputLatencyIsMeasuredSilently()
             mutes.append(player->isMuted());
     });
     QCOMPARE(manager.outputLatency(), 0);
-    QSignalSpy changed(&manager, &SettingsManager::outputLatencyChanged);
     manager.measureOutputLatency();
-    QVERIFY(changed.wait(20000));
-    // The test sink starts a sound after some milliseconds, never at once and never seconds late.
+    // The measurement is over once the player is unmuted again; its figure may stay 0 (see
+    // measuredLatencyIsPlausible), so its change signal is not what is waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(mutes, QList<bool>({ false, true, false }), 20000);
     qInfo("output latency %d ms", manager.outputLatency());
-    QVERIFY(manager.outputLatency() > 0);
-    QVERIFY(manager.outputLatency() < latencyUpperBoundMs);
-    QCOMPARE(mutes, QList<bool>({ false, true, false }));
+    QVERIFY(measuredLatencyIsPlausible(manager.outputLatency()));
     QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(!player->isMuted());
     QCOMPARE(player->source(), bellUrl);
@@ -545,7 +556,7 @@ void TestSettingsManager::outputLatencyIsMeasuredSilently()
     QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(manager.outputLatency() <= first);
     QCOMPARE(player->source(), pingUrl);
-    QVERIFY(manager.outputLatency() > 0);
+    QVERIFY(measuredLatencyIsPlausible(manager.outputLatency()));
 }
 
 void TestSettingsManager::soundDuringMeasurementIsHeard_data()
@@ -597,8 +608,10 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
     QTRY_VERIFY_WITH_TIMEOUT(ended || player->plays() != thisStart, 10000);
     QVERIFY2(ended, "another start came before the sound had played to its end");
     QVERIFY(!mutedMeanwhile);
-    QTRY_VERIFY_WITH_TIMEOUT(manager.outputLatency() > 0, 20000);
-    QVERIFY(!player->isMuted());
+    // The measurement then completes: its muted plays come and go, and the player ends unmuted.
+    QTRY_VERIFY_WITH_TIMEOUT(player->plays() >= thisStart + 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->isMuted(), 20000);
+    QVERIFY(measuredLatencyIsPlausible(manager.outputLatency()));
 }
 
 void TestSettingsManager::requestsInABurstCollapse_data()

@@ -144,21 +144,25 @@ alert_at=$(stacking_position "$win")
 screenshot alert-window
 pass "at 10:15:00 '$TITLE' opened on top at its stored place"
 
-# With auto-close off the window stays past 10 s, and the next minute brings no second window and
-# no sound.
+# With auto-close off the window stays past 10 s; the next minute, while it is still open, rings
+# the bell again and keeps that one window.
 sleep 7
 set_clock "2026-12-18 10:15:58"
 next_minute_real=$(echo "$(now) + 2" | bc)
 sleep 4.5
-[ "$(find_window "$TITLE" | wc -l)" -eq 1 ] ||
-  fail "with auto-close off there are $(find_window "$TITLE" | wc -l) alert windows ($(clock_state))"
+[ "$(find_window "$TITLE" | xargs)" = "$win" ] ||
+  fail "with auto-close off, after 10:16:00 the alert windows are '$(find_window "$TITLE" | xargs)', not $win alone ($(clock_state))"
 stop_recording
 bell=$(onset_after 0.2)
 [ -n "$bell" ] || fail "no bell recorded at 10:15:00"
 between "$(echo "$bell - $(rec_offset "$minute_real")" | bc)" -0.2 1.0 || fail "the bell started at ${bell}s, the minute was at $(rec_offset "$minute_real")s"
-is_silent "$(echo "$(rec_offset "$next_minute_real") - 0.5" | bc)" "$(echo "$(rec_offset "$next_minute_real") + 2" | bc)" ||
-  fail "a sound was recorded at 10:16:00 while the alert window was open"
-pass "the bell rang at 10:15:00; with auto-close off the window stayed $(echo "$(now) - $opened" | bc | cut -c1-4)s and 10:16:00 passed silently"
+next_at=$(rec_offset "$next_minute_real")
+is_silent "$(echo "$next_at - 1.5" | bc)" "$(echo "$next_at - 0.3" | bc)" ||
+  fail "a sound was recorded in the seconds before 10:16:00"
+bell=$(onset_after "$(echo "$next_at - 0.3" | bc)")
+[ -n "$bell" ] && between "$(echo "$bell - $next_at" | bc)" -0.2 1.0 ||
+  fail "the bell of 10:16:00, due while the alert window was open, started at '${bell}'s, the minute was at ${next_at}s"
+pass "the bell rang at 10:15:00 and again at 10:16:00 with the alert window still open; with auto-close off the window stayed $(echo "$(now) - $opened" | bc | cut -c1-4)s"
 
 # Moved, then clicked away: the new place is stored, and the next alert opens there.
 move_window "$win" 333 222

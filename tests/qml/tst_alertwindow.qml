@@ -282,6 +282,126 @@ TestCase {
         tryVerify(() => findChild(main, "first alert") === null);
     }
 
+    // Replaces the main window by one whose clock stands at `main.now`, armed at every minute.
+    function useClockedMain(autoClose: bool) {
+        const old = main;
+        let gone = false;
+        old.Component.destruction.connect(() => gone = true);
+        main = null;
+        old.destroy();
+        tryVerify(() => gone, 5000, "the old main window is gone");
+        main = createTemporaryObject(clockedMain, testCase, {
+                "now": new Date(2026, 11, 18, 9, 59, 50).getTime()
+            });
+        verify(main);
+        main.autoCloseEnabled = autoClose;
+        main.visualActive = true;
+        main.audioActive = true;
+        main.useUtcTime = false;
+        main.use24HourClock = false;
+        main.alertMode = "OnTheHour";
+        main.timerMinutes = 1;
+        main.timerActive = true;
+    }
+
+    // Moves the clocked main window's clock to this time of 2026-12-18 and ticks there.
+    function tickAt(hours: int, minutes: int, seconds: int, ms: int) {
+        main.now = new Date(2026, 11, 18, hours, minutes, seconds, ms).getTime();
+        main.tick(new Date(main.now));
+        // The window follows the sound in the next turn of the event loop.
+        wait(0);
+    }
+
+    // Due times that come while an alert window is open alert as well, however the window came:
+    // each starts the sound again and renews the window, which stays the one alert window; the
+    // next-alert line goes on to the minute after.
+    function test_due_times_while_open_data() {
+        const open = {
+            "by a due minute": () => testCase.tickAt(10, 0, 0, 5),
+            "by Display Alert": () => testCase.main.displayAlertNow()
+        };
+        return [{
+                "tag": "left open by hand over two more due minutes",
+                "autoClose": false,
+                "from": [9, 59, 55],
+                "open": open["by a due minute"],
+                "burst": 0,
+                "ticks": [[10, 0, 30], [10, 1, 0], [10, 1, 30], [10, 2, 0], [10, 2, 1]],
+                "dues": ["10:1", "10:2"]
+            }, {
+                "tag": "Display Alert 5 s before a due minute",
+                "autoClose": true,
+                "from": [10, 0, 55],
+                "open": open["by Display Alert"],
+                "burst": 0,
+                "ticks": [[10, 0, 56], [10, 0, 59], [10, 1, 0], [10, 1, 1]],
+                "dues": ["10:1"]
+            }, {
+                "tag": "a burst of Display Alert clicks across a due minute",
+                "autoClose": true,
+                "from": [10, 0, 55],
+                "open": open["by Display Alert"],
+                "burst": 50,
+                "ticks": [[10, 0, 59], [10, 1, 0], [10, 1, 1], [10, 1, 2]],
+                "dues": ["10:1"]
+            }];
+    }
+
+    function test_due_times_while_open(data) {
+        useClockedMain(data.autoClose);
+        tickAt(data.from[0], data.from[1], data.from[2], 5);
+        data.open();
+        tryVerify(() => alertWindow() !== null, 5000, "an alert window opens");
+        const window = alertWindow();
+        window.objectName = "the first alert";
+        waitForRendering(window.contentItem);
+        const alerted = [];
+        for (const at of data.ticks) {
+            for (let i = 0; i < data.burst; ++i)
+                main.displayAlertNow();
+            const before = main.lastAlertDue;
+            const plays = settledPlayer().plays;
+            tickAt(at[0], at[1], at[2], 5);
+            if (main.lastAlertDue === before)
+                continue;
+            const due = new Date(main.lastAlertDue);
+            alerted.push(due.getHours() + ":" + due.getMinutes());
+            verify(settledPlayer().plays > plays, "the sound starts again at " + at.join(":"));
+            compare(player().playbackState, MediaPlayer.PlayingState);
+            verify(findChild(main, "the first alert") === window && window.visible, "the alert window stays open at " + at.join(":"));
+            compare(alertWindow(), null, "no second alert window");
+            compare(main.alertActive, true);
+        }
+        compare(alerted, data.dues);
+        const last = data.ticks[data.ticks.length - 1];
+        compare(main.nextAlertTime, "10:" + String(last[1] + 1).padStart(2, "0") + " AM");
+        window.exit();
+        tryCompare(main, "alertActive", false);
+    }
+
+    // A window renewed by a due time stays open its full auto-close time from then.
+    function test_renewed_window_stays_its_full_time() {
+        useClockedMain(true);
+        tickAt(10, 0, 55, 5);
+        main.displayAlertNow();
+        tryVerify(() => alertWindow() !== null, 5000, "an alert window opens");
+        const window = alertWindow();
+        const autoCloseMs = 4000;
+        const autoClose = findChild(window, "timer2");
+        autoClose.interval = autoCloseMs;
+        autoClose.restart();
+        waitForRendering(window.contentItem);
+        wait(1000);
+        verify(window.visible, "the window is open when the minute comes");
+        const renewedAt = Date.now();
+        tickAt(10, 1, 0, 5);
+        compare(new Date(main.lastAlertDue).getMinutes(), 1);
+        tryCompare(main, "alertActive", false, 10000);
+        // A coarse timer may fire up to 5 % early; without the renewal it would close 1 s early.
+        const openFor = Date.now() - renewedAt;
+        verify(openFor >= 0.9 * autoCloseMs, "closed " + openFor + " ms after the due minute");
+    }
+
     function test_raising_an_alert_data() {
         return [{
                 "tag": "interval alert, window and sound",
@@ -376,6 +496,19 @@ TestCase {
         id: mainComponent
 
         Main {
+        }
+    }
+
+    // A main window whose clock stands at `now`, so only the test moves it.
+    Component {
+        id: clockedMain
+
+        Main {
+            property real now: 0
+
+            function currentTime(): date {
+                return new Date(now);
+            }
         }
     }
 

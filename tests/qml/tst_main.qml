@@ -271,25 +271,28 @@ TestCase {
         compare(clocked.timerStart, new Date(2026, 11, 18, 10, 40, 2).toISOString());
     }
 
-    // A qualifying minute passes without an alert while the timer is disarmed or an alert window
-    // is open.
-    function test_noAlertWhileDisarmedOrOpen_data() {
+    // A qualifying minute passes without an alert while the timer is disarmed; an alert window
+    // still open holds no minute back.
+    function test_alertWhileArmedOnly_data() {
         return [{
                 "tag": "disarmed",
                 "armed": false,
-                "open": false
+                "open": false,
+                "alerts": []
             }, {
                 "tag": "alert window open",
                 "armed": true,
-                "open": true
+                "open": true,
+                "alerts": ["10:30:0"]
             }];
     }
 
-    function test_noAlertWhileDisarmedOrOpen(data) {
+    function test_alertWhileArmedOnly(data) {
+        window.audioActive = false;
         window.timerMinutes = 15;
         window.timerActive = data.armed;
         window.alertActive = data.open;
-        compare(alertsOver(10, 29, 58, 1000, 5), []);
+        compare(alertsOver(10, 29, 58, 1000, 5), data.alerts);
         window.alertActive = false;
     }
 
@@ -355,20 +358,15 @@ TestCase {
     }
 
     // A planned sound that no longer applies when its timer fires is not started; the tick on the
-    // minute then starts it, so the alert keeps its sound.
+    // minute then starts it, so the alert keeps its sound. (An alert window opened meanwhile is no
+    // such reason: see AlertWindow's test_due_times_while_open.)
     function test_declinedLeadSound_data() {
         return [{
                 "tag": "clock set back meanwhile",
-                "at": new Date(2026, 11, 18, 10, 14, 40, 0),
-                "change": () => {}
+                "at": new Date(2026, 11, 18, 10, 14, 40, 0)
             }, {
                 "tag": "clock set forward past the minute",
-                "at": new Date(2026, 11, 18, 10, 16, 30, 0),
-                "change": () => {}
-            }, {
-                "tag": "alert window opened meanwhile",
-                "at": new Date(2026, 11, 18, 10, 14, 59, 850),
-                "change": () => testCase.window.alertActive = true
+                "at": new Date(2026, 11, 18, 10, 16, 30, 0)
             }];
     }
 
@@ -380,12 +378,10 @@ TestCase {
         const minute = minuteStart(10, 15);
         window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
         verify(leadTimer().running);
-        data.change();
         leadTimer().stop();
         window.startLeadSound(data.at, minute);
         compare(window.leadSoundDue, -1);
         compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
-        window.alertActive = false;
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
         compare(window.lastAlertDue, minute);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
