@@ -25,6 +25,5 @@ start_x_server "$run" --window-manager
 start_sound_server "$run"
 
 cd "$build"
-# A test that fails is run once more, and counts as failed only if it fails again; ctest's output
-# shows every failed attempt, so a test that passes only the second time is still seen.
-ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
+# Each test runs once: a test that fails fails the run.
+ctest --output-on-failure --parallel "$(nproc)" "$@"
