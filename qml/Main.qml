@@ -185,11 +185,19 @@ ApplicationWindow {
     }
 
     // Starts the planned alert's sound, unless the alert no longer applies or the clock has moved
-    // away from its due instant meanwhile.
+    // away from its due instant meanwhile. A timer may fire some milliseconds early (more so on a
+    // busy machine): the sound then waits for the rest, as started early it would sound before
+    // the minute.
     function startLeadSound(instant: date, due: real) {
         const untilDue = due - instant.getTime();
         if (!timerActive || !audioActive || alertedDues.includes(due) || untilDue > soundLead + 100 || untilDue < -1000)
             return;
+        if (untilDue > soundLead) {
+            leadSoundTimer.due = due;
+            leadSoundTimer.interval = Math.ceil(untilDue - soundLead);
+            leadSoundTimer.start();
+            return;
+        }
         leadSoundDue = due;
         SettingsManager.playSound(); // qmllint disable unqualified
     }

@@ -59,14 +59,13 @@ function minuteQualifies(minuteStart, rule) {
 
 // The latest due instant at or before this one, or NaN when none is known (none within the
 // searched stretch). The start of a "FromStart" count is no due instant itself: pressing the
-// button raises no alert.
+// button raises no alert, and none is due before the first interval from it has passed (a start
+// that lies ahead, on a clock set back since, counts from its instant all the same).
 export function dueAtOrBefore(instant, rule) {
     if (rule.mode === fromStart) {
         const step = countStep(rule);
-        let k = Math.floor((instant - rule.start) / step);
-        if (k === 0)
-            k = -1;
-        return rule.start + k * step;
+        const k = Math.floor((instant - rule.start) / step);
+        return k >= 1 ? rule.start + k * step : NaN;
     }
     let minute = Math.floor(instant / 60000);
     for (let i = 0; i < searchMinutes; ++i, --minute) {
@@ -80,9 +79,7 @@ export function dueAtOrBefore(instant, rule) {
 export function nextDue(instant, rule) {
     if (rule.mode === fromStart) {
         const step = countStep(rule);
-        let k = Math.floor((instant - rule.start) / step) + 1;
-        if (k === 0)
-            k = 1;
+        const k = Math.max(1, Math.floor((instant - rule.start) / step) + 1);
         return rule.start + k * step;
     }
     // Minute 0 qualifies, so on a clock that keeps its offset the due minute comes within the

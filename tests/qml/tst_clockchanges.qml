@@ -132,10 +132,10 @@ TestCase {
             at(10, 43, 19), at(10, 43, 20),
             // forward past 10:53:17 by 13 s: too late for it
             at(10, 53, 30), at(11, 0, 0), at(11, 3, 16), at(11, 3, 17),
-            // back an hour: the count's instants come round as the wall clock gives them
-            at(10, 3, 16), at(10, 3, 17), at(10, 3, 18)];
-        compare(alertsAt(instants), [4, 9, 14, 16]);
-        compare(window.nextAlert, "Next alert 10:13:17 · in 9:59");
+            // back an hour, before the start: nothing is due until an interval after it
+            at(10, 3, 16), at(10, 3, 17), at(10, 3, 18), at(10, 13, 17), at(10, 23, 17)];
+        compare(alertsAt(instants), [4, 9, 14]);
+        compare(window.nextAlert, "Next alert 10:33:17 · in 10:00");
     }
 
     // 29 March 2026, 01:00 UTC: 02:00 CET becomes 03:00 CEST.

@@ -357,6 +357,31 @@ TestCase {
         tryCompare(window, "alertActive", false);
     }
 
+    // A lead timer that fires early starts no sound: it waits for the rest, and the sound starts
+    // no sooner than its lead ahead of the minute.
+    function test_earlyLeadTimerWaits() {
+        window.soundLead = 150;
+        window.audioActive = true;
+        window.timerActive = true;
+        window.timerMinutes = 15;
+        const minute = minuteStart(10, 15);
+        window.tick(new Date(2026, 11, 18, 10, 14, 59, 5));
+        verify(leadTimer().running);
+        leadTimer().stop();
+        window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 827), minute);
+        compare(window.leadSoundDue, -1, "no sound 23 ms early");
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        verify(leadTimer().running, "the timer waits for the rest");
+        compare(leadTimer().due, minute);
+        compare(leadTimer().interval, 23);
+        leadTimer().stop();
+        window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
+        compare(window.leadSoundDue, minute);
+        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        SettingsManager.stopSound();
+        window.timerActive = false;
+    }
+
     // A planned sound that no longer applies when its timer fires is not started; the tick on the
     // minute then starts it, so the alert keeps its sound. (An alert window opened meanwhile is no
     // such reason: see AlertWindow's test_due_times_while_open.)
