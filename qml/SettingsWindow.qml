@@ -330,6 +330,12 @@ ApplicationWindow {
             }
         }
 
+        // Shown only while the custom sound names something that is not played.
+        ProblemLabel {
+            objectName: "soundFileProblemLabel"
+            text: SettingsManager.soundFileProblem // qmllint disable unqualified
+        }
+
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
             spacing: 5
@@ -486,20 +492,15 @@ ApplicationWindow {
         }
 
         // Shown only while changes cannot reach the settings file.
-        Label {
-            id: saveProblemLabel
-
+        ProblemLabel {
             objectName: "saveProblemLabel"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 380
-            visible: text.length > 0
             text: SettingsManager.saveProblem // qmllint disable unqualified
-            color: "#8b0000"
-            font.bold: true
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
+        }
+
+        // Shown only where a settings file was found that could not be read.
+        ProblemLabel {
+            objectName: "readProblemLabel"
+            text: SettingsManager.readProblem // qmllint disable unqualified
         }
 
         // Room below the lowest row, as above the highest.

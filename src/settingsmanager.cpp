@@ -62,7 +62,12 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
             << "The settings file" << QDir::toNativeSeparators(m_iniFilePath) << "is larger than"
             << SettingsWriter::maximumFileSize
             << "bytes: it is not read, nor written, and settings hold for this run only";
+        m_readProblem = tr("The settings file %1 is larger than 1 MB, so it is not read: the "
+                           "clock starts with its default settings.")
+                            .arg(QDir::toNativeSeparators(m_iniFilePath));
     }
+    if (m_readProblem.isEmpty())
+        m_readProblem = unreadFileNote(QCoreApplication::applicationDirPath(), m_iniFilePath);
     // A type that names none of the sounds (from an edited file) reads as the default sound.
     if (m_soundType < int(SoundType::Bell) || m_soundType > int(SoundType::Custom))
         m_soundType = int(SoundType::Bell);
@@ -166,7 +171,11 @@ QUrl SettingsManager::wavFileUrl(const QString &text)
     if (!scheme.match(text).hasMatch())
         return QUrl::fromLocalFile(text);
     QUrl url(text, QUrl::TolerantMode);
-    if (url.isLocalFile())
+    // "localhost" is this computer: file://localhost/home/x.wav is /home/x.wav.
+    if (url.isLocalFile()
+        && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (url.isLocalFile() && url.host().isEmpty())
         url = QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
     return url;
 }
@@ -174,6 +183,18 @@ QUrl SettingsManager::wavFileUrl(const QString &text)
 bool SettingsManager::isSafeToOpen(const QUrl &source)
 {
     return SoundPlayer::isSafeToOpen(source);
+}
+
+QString SettingsManager::unreadFileNote(const QString &applicationDir, const QString &usedFilePath)
+{
+    const QString besideExecutable = applicationDir + QLatin1Char('/') + iniFileName;
+    if (isUsableSize(besideExecutable)
+        || QFileInfo(besideExecutable).absoluteFilePath()
+            == QFileInfo(usedFilePath).absoluteFilePath())
+        return {};
+    return tr("The settings file %1 is larger than 1 MB, so it is left as it is and not read: the "
+              "clock keeps its settings in %2 instead.")
+        .arg(QDir::toNativeSeparators(besideExecutable), QDir::toNativeSeparators(usedFilePath));
 }
 
 QString SettingsManager::defaultIniFilePath()
@@ -301,14 +322,24 @@ void SettingsManager::updatePlayerSource()
         source = QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/ping.wav"));
         break;
     case int(SoundType::Custom):
-        if (m_wavFile.isEmpty())
-            return;
-        source = wavFileUrl(m_wavFile);
+        if (!m_wavFile.isEmpty())
+            source = wavFileUrl(m_wavFile);
         break;
     default:
-        return;
+        break;
     }
-    requested(m_sound->setSource(source));
+    // Said before the player refuses it: no address elsewhere ever reaches the media framework.
+    const bool refused = !source.isEmpty() && !SoundPlayer::isOnThisComputer(source);
+    const QString problem = refused
+        ? tr("Only a sound file on this computer is played; %1 is not one.").arg(m_wavFile)
+        : QString();
+    if (problem != m_soundFileProblem) {
+        m_soundFileProblem = problem;
+        emit soundFileProblemChanged();
+    }
+    if (source.isEmpty())
+        return;
+    requested(m_sound->setSource(refused ? QUrl() : source));
 }
 
 void SettingsManager::writeValue(const QString &key, const QVariant &value) const

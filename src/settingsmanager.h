@@ -25,6 +25,12 @@ class SettingsManager : public QObject
     // Empty while changes reach the settings file; otherwise a sentence for the user saying that
     // they cannot be saved, where the clock tried and why.
     Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
+    // Empty unless a settings file was found that the clock could not read (one far larger than
+    // any it writes); then a sentence for the user saying which, and what the clock does instead.
+    Q_PROPERTY(QString readProblem READ readProblem CONSTANT)
+    // Empty unless the custom sound is chosen and its file is one the clock does not play (an
+    // address on the network, anything but a file on this computer); then a sentence saying so.
+    Q_PROPERTY(QString soundFileProblem READ soundFileProblem NOTIFY soundFileProblemChanged)
 
 public:
     enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
@@ -50,11 +56,16 @@ public:
     // existing file must open for writing.
     static bool canReplaceSettingsFile(const QString &filePath);
     // The custom sound's file as a URL: text without a scheme is a local path; a file URL (also
-    // "file:" followed by four slashes) names the same file as its local path.
+    // "file:" followed by four slashes, or with the host "localhost") names the same file as its
+    // local path. Anything else is kept as it is, and the player refuses it (see isSafeToOpen).
     static QUrl wavFileUrl(const QString &text);
-    // Whether the player may open this source: anything but a local file that exists and is not a
-    // regular file (after following links). Opening a named pipe or a device would block.
+    // Whether the player may open this source: a packaged sound, or a local file that is a regular
+    // file (after following links) or not there at all. Opening a named pipe or a device would
+    // block, and an address elsewhere would have the media framework fetch it or listen for it.
     static bool isSafeToOpen(const QUrl &source);
+    // What the user is told of a settings file beside the executable that is too large to read,
+    // when the clock keeps its settings in `usedFilePath` instead; empty when there is none.
+    static QString unreadFileNote(const QString &applicationDir, const QString &usedFilePath);
 
     // The player works on a thread of its own: every call below returns at once, and the player
     // carries out the latest of the requests it has not got to yet.
@@ -71,6 +82,8 @@ public:
     // each write that the file can be saved.
     Q_INVOKABLE void watchSettings(QObject *settingsElement);
     QString saveProblem() const;
+    QString readProblem() const { return m_readProblem; }
+    QString soundFileProblem() const { return m_soundFileProblem; }
     // Whether a settings file is small enough to be one the clock wrote (or absent).
     static bool isUsableSize(const QString &filePath);
 
@@ -103,6 +116,7 @@ signals:
     void soundTypeChanged();
     void outputLatencyChanged();
     void saveProblemChanged();
+    void soundFileProblemChanged();
 
 private:
     void updatePlayerSource();
@@ -113,6 +127,8 @@ private:
     int m_volume = 100;
     QString m_wavFile;
     QString m_iniFilePath;
+    QString m_readProblem;
+    QString m_soundFileProblem;
     bool m_fileUsed = true; // false for a file too large to be read or written
     SettingsWriter *m_writer = nullptr;
     int m_outputLatency = 0;

@@ -182,8 +182,21 @@ quint64 SoundPlayer::measureLatency()
     return post([](Requests &requests) { requests.measure = true; });
 }
 
+bool SoundPlayer::isOnThisComputer(const QUrl &source)
+{
+    if (!source.isLocalFile())
+        return source.scheme() == QLatin1String("qrc");
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return source.host().isEmpty();
+#endif
+}
+
 bool SoundPlayer::isSafeToOpen(const QUrl &source)
 {
+    if (!isOnThisComputer(source))
+        return false;
     if (!source.isLocalFile())
         return true;
     const QFileInfo file(source.toLocalFile());
@@ -617,12 +630,12 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
         return;
     }
 #endif
-    if (!source.isLocalFile()) {
-        m_player->setSource(source);
-        return;
-    }
     if (!isSafeToOpen(source)) {
         m_player->setSource(QUrl());
+        return;
+    }
+    if (!source.isLocalFile()) {
+        m_player->setSource(source);
         return;
     }
     m_sourceFile = openSoundFile(source.toLocalFile());

@@ -90,9 +90,14 @@ public:
     // framework under it.
     bool hasLeftPlayers() const { return m_playersLeft.load(); }
 
-    // Whether the player may open this source: anything but a local file that exists and is not a
-    // regular file (after following links). Opening a named pipe or a device would block.
+    // Whether the player may open this source: a packaged sound (qrc:), or a local file on this
+    // computer that is a regular file (after following links) or not there at all. Opening a named
+    // pipe or a device would block; any other address would have the media framework fetch it,
+    // connect to it or listen for it.
     static bool isSafeToOpen(const QUrl &source);
+    // Whether a source is on this computer: a packaged sound (qrc:) or a local file. A file URL
+    // with a host names another computer (on Windows, a share that the file system opens itself).
+    static bool isOnThisComputer(const QUrl &source);
 
 signals:
     void statusChanged(const SoundPlayer::Status &status);

@@ -4,14 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <functional>
 #include <memory>
@@ -46,6 +49,9 @@ private slots:
     void onlyRegularFilesAreOpened_data();
     void onlyRegularFilesAreOpened();
     void fileReplacedByPipeIsNotOpened();
+    void onlyLocalSoundFilesPlay_data();
+    void onlyLocalSoundFilesPlay();
+    void unreadSettingsAreSaid();
     void outputLatencyIsMeasuredSilently();
     void soundDuringMeasurementIsHeard_data();
     void soundDuringMeasurementIsHeard();
@@ -418,6 +424,10 @@ void TestSettingsManager::wavFileTextNamesAFile_data()
                                   << "/home/me/my.wav";
     QTest::newRow("upper-case scheme") << "FILE:///home/me/my.wav"
                                        << "/home/me/my.wav";
+    QTest::newRow("this computer named") << "file://localhost/home/me/my.wav"
+                                         << "/home/me/my.wav";
+    QTest::newRow("this computer named in capitals") << "file://LocalHost/home/me/my.wav"
+                                                     << "/home/me/my.wav";
 #ifdef Q_OS_WIN
     QTest::newRow("Windows path") << "C:/sounds/my.wav"
                                   << "C:/sounds/my.wav";
@@ -525,6 +535,83 @@ void TestSettingsManager::fileReplacedByPipeIsNotOpened()
     QTRY_COMPARE_WITH_TIMEOUT(
         manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
     manager.stopSound();
+}
+
+void TestSettingsManager::onlyLocalSoundFilesPlay_data()
+{
+    // %1 is a loopback port where this test listens (TCP) or would bind (UDP).
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http") << "http://127.0.0.1:%1/tone.wav";
+    QTest::newRow("https") << "https://127.0.0.1:%1/tone.wav";
+    QTest::newRow("rtsp") << "rtsp://127.0.0.1:%1/tone";
+    QTest::newRow("udp") << "udp://127.0.0.1:%1";
+    QTest::newRow("smb") << "smb://127.0.0.1:%1/share/tone.wav";
+#ifndef Q_OS_WIN
+    QTest::newRow("file on another computer") << "file://127.0.0.1:%1/tmp/tone.wav";
+#endif
+}
+
+// A custom sound that is not a file on this computer never reaches the media framework: nothing
+// is fetched, connected to or listened on; the player stays silent and the user is told why.
+void TestSettingsManager::onlyLocalSoundFilesPlay()
+{
+    QFETCH(QString, text);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString source = text.arg(server.serverPort());
+    QSettings(iniPath(), QSettings::IniFormat).setValue("Sound/WavFile", source);
+    QSettings(iniPath(), QSettings::IniFormat).setValue("Sound/Type", 3);
+    SettingsManager manager(iniPath(), nullptr);
+    QVERIFY2(manager.soundFileProblem().contains(source), qPrintable(manager.soundFileProblem()));
+    manager.playSound();
+    QCOMPARE(settled(manager)->source(), QUrl());
+    // A player given the address would have connected within milliseconds; give it a second.
+    QTest::qWait(1000);
+    QCOMPARE(settled(manager)->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY2(!server.hasPendingConnections(), "the player connected to the address");
+    QUdpSocket udp;
+    QVERIFY2(udp.bind(QHostAddress::LocalHost, server.serverPort()),
+        "something in the clock listens on the sound's port");
+
+    // A packaged sound plays again, and the problem is gone.
+    QSignalSpy problemChanged(&manager, &SettingsManager::soundFileProblemChanged);
+    manager.setSoundType(int(SettingsManager::SoundType::Chime));
+    QCOMPARE(problemChanged.count(), 1);
+    QCOMPARE(manager.soundFileProblem(), QString());
+    manager.playSound();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    manager.stopSound();
+}
+
+// A settings file the clock does not read (far larger than any it writes) is said to the user,
+// with what the clock does instead.
+void TestSettingsManager::unreadSettingsAreSaid()
+{
+    const QString appDir = m_dir->filePath("bin");
+    QVERIFY(QDir().mkpath(appDir));
+    const QString beside = appDir + "/Selvane.ini";
+    const QString perUser = m_dir->filePath("config/Selvane.ini");
+    QCOMPARE(SettingsManager::unreadFileNote(appDir, perUser), QString());
+    {
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Sound]\nVolume=30\n");
+        file.write(QByteArray(2 * 1024 * 1024, '#'));
+    }
+    QCOMPARE(SettingsManager::chooseIniFilePath(appDir, m_dir->filePath("config")), perUser);
+    const QString note = SettingsManager::unreadFileNote(appDir, perUser);
+    QVERIFY2(note.contains(QDir::toNativeSeparators(beside))
+            && note.contains(QDir::toNativeSeparators(perUser)),
+        qPrintable(note));
+
+    // Given the large file itself, the clock reads nothing and starts with its defaults.
+    SettingsManager manager(beside, nullptr);
+    QCOMPARE(manager.volume(), 100);
+    QVERIFY2(manager.readProblem().contains(QDir::toNativeSeparators(beside))
+            && manager.readProblem().contains("default"),
+        qPrintable(manager.readProblem()));
+    QCOMPARE(SettingsManager(iniPath(), nullptr).readProblem(), QString());
 }
 
 void TestSettingsManager::outputLatencyIsMeasuredSilently()

@@ -2,7 +2,8 @@
 # Settings files that cannot take a change: on a full disk, behind a link into a missing folder,
 # and one far larger than any the clock writes (one 50 MB line). The settings window says that
 # changes cannot be saved and where, what the user sets holds for the run, and the file is left
-# byte for byte as it was; the oversized file is not read and the settings go to the per-user file.
+# byte for byte as it was; the oversized file is not read and the settings go to the per-user file,
+# which the settings window says.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
 
@@ -77,7 +78,9 @@ grep -q '^timerActive=true$' "$user_ini" 2>/dev/null ||
 [ "$(stat -c %s "$user_ini")" -lt 10000 ] || fail "50 MB line: the per-user file is a copy of the oversized one"
 text=$(settings_text oversized)
 grep -qi "cannot be saved" <<< "$text" && fail "50 MB line: the per-user file is writable, yet the window says: $text"
+grep -qiE "not +read" <<< "$text" && grep -qiE "instead" <<< "$text" ||
+  fail "50 MB line: the settings window does not say that the file is not read, and where the settings go instead: $text"
 alive "50 MB line"
 end_clock "50 MB line"
 [ "$(sha1sum < "$INI")" = "$sum_before" ] || fail "50 MB line: the oversized file was rewritten"
-pass "a settings file of one 50 MB line: logged, left as it is, and the settings go to the per-user file"
+pass "a settings file of one 50 MB line: logged and said in the settings window, left as it is, and the settings go to the per-user file"
