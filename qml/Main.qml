@@ -299,17 +299,55 @@ ApplicationWindow {
 
     // Where a window with this geometry and a frame with these margins opens: wholly on a screen.
     function placeOnScreen(geometry: rect, margins: var): rect {
-        const placed = Placement.place(geometry, Screens.availableAreas, margins); // qmllint disable unqualified
+        return placeWithin(geometry, margins, Screens.availableAreas); // qmllint disable unqualified
+    }
+
+    // The same within these available areas (the primary screen's first).
+    function placeWithin(geometry: rect, margins: var, areas: var): rect {
+        const placed = Placement.place(geometry, areas, margins);
         return Qt.rect(placed.x, placed.y, placed.width, placed.height);
+    }
+
+    // Brings a window, with a frame of these margins, wholly onto one of these areas, and returns
+    // where it is then. One wholly on an area already is left alone; one that moves gets its new
+    // geometry in one request, which leaves the bindings of its geometry in place.
+    function fitWindow(window: var, margins: var, areas: var): rect {
+        const current = Qt.rect(window.x, window.y, window.width, window.height);
+        const placed = placeWithin(current, margins, areas);
+        if (placed.x !== current.x || placed.y !== current.y || placed.width !== current.width || placed.height !== current.height)
+            window.setGeometry(placed.x, placed.y, placed.width, placed.height);
+        return placed;
     }
 
     // Brings the restored main window, with a frame of these margins, wholly onto a screen.
     function placeMainWindow(margins: var) {
-        const placed = placeOnScreen(Qt.rect(x, y, width, height), margins);
-        x = placed.x;
-        y = placed.y;
-        width = placed.width;
-        height = placed.height;
+        fitWindow(root, margins, Screens.availableAreas); // qmllint disable unqualified
+    }
+
+    // The geometry the next alert window opens at (and which is stored).
+    function storeAlertGeometry(geometry: rect) {
+        alertwindowPosX = geometry.x;
+        alertwindowPosY = geometry.y;
+        alertwindowHighX = geometry.width;
+        alertwindowVertY = geometry.height;
+    }
+
+    // After a screen went or shrank (these are the available areas now): the main window, an open
+    // alert window and the stored alert geometry that it left (partly) off every screen come
+    // wholly onto one, so none waits for a restart and the settings file holds a place that can
+    // be seen. An open alert window is what the stored geometry becomes on dismissal, so it is
+    // stored at once, and its binding to the stored geometry keeps it where it is.
+    function keepWindowsOnScreen(areas: var) {
+        fitWindow(root, frameMargins, areas);
+        const open = alertActive ? alertWindow : null;
+        if (open)
+            storeAlertGeometry(fitWindow(open, frameMargins, areas));
+        else
+            storeAlertGeometry(placeWithin(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins, areas));
+    }
+
+    function keepWindowsOnScreens() {
+        keepWindowsOnScreen(Screens.availableAreas); // qmllint disable unqualified
     }
 
     // Opens an alert window at the stored geometry (brought wholly onto a screen), unless one is
@@ -317,11 +355,7 @@ ApplicationWindow {
     function openAlertWindow(): var {
         if (alertActive)
             return null;
-        const placed = placeOnScreen(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins);
-        alertwindowPosX = placed.x;
-        alertwindowPosY = placed.y;
-        alertwindowHighX = placed.width;
-        alertwindowVertY = placed.height;
+        storeAlertGeometry(placeOnScreen(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins));
         // One still there is one that could not be shown (a shown one counts as open until
         // dismissed): it makes way for this one.
         if (alertWindow)
@@ -536,6 +570,24 @@ ApplicationWindow {
             frameProbe.probes += 1;
             frameProbe.framed = root.takeFrameMargins();
         }
+    }
+
+    // A screen that goes or shrinks takes the windows on it along with it: they come back once
+    // the screens have settled (a change comes as several signals, taken up together in the
+    // next turn of the event loop).
+    Connections {
+        function onAvailableAreasChanged() {
+            screensSettle.restart();
+        }
+
+        target: Screens // qmllint disable unqualified
+    }
+
+    Timer {
+        id: screensSettle
+
+        interval: 0
+        onTriggered: root.keepWindowsOnScreens()
     }
 
     IniSettings {

@@ -20,7 +20,7 @@ runtime_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   fonts-dejavu-core
 )
-headless_packages=(xvfb xauth x11-utils xdotool imagemagick)
+headless_packages=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick)
 test_packages=(
   qml6-module-qttest tzdata bc openbox wmctrl tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse faketime libfaketime

@@ -120,6 +120,128 @@ TestCase {
         compare(geometry(alert), data.placed);
     }
 
+    // The available areas as they are left when a screen goes or shrinks, given to the function
+    // that takes up the change (the offscreen platform cannot take a screen away). The main window
+    // and the stored alert geometry are where a restart would restore them from.
+    function test_screen_gone_data() {
+        const primary = Qt.rect(0, 0, 1920, 1080);
+        const none = {
+            "left": 0,
+            "top": 0,
+            "right": 0,
+            "bottom": 0
+        };
+        const framed = {
+            "left": 2,
+            "top": 24,
+            "right": 2,
+            "bottom": 4
+        };
+        return [{
+                "tag": "the second screen gone: both come onto the primary one",
+                "areas": [primary],
+                "margins": none,
+                "main": Qt.rect(2500, 200, 400, 360),
+                "alert": Qt.rect(2200, 300, 400, 300),
+                "mainPlaced": Qt.rect(1520, 200, 400, 360),
+                "alertPlaced": Qt.rect(1520, 300, 400, 300)
+            }, {
+                "tag": "at the second screen's left edge, framed: the frame comes onto the primary one",
+                "areas": [primary],
+                "margins": framed,
+                "main": Qt.rect(1920, 400, 400, 360),
+                "alert": Qt.rect(1900, 900, 400, 300),
+                "mainPlaced": Qt.rect(1518, 400, 400, 360),
+                "alertPlaced": Qt.rect(1518, 776, 400, 300)
+            }, {
+                "tag": "wholly on the primary screen: kept",
+                "areas": [primary],
+                "margins": framed,
+                "main": Qt.rect(100, 100, 400, 360),
+                "alert": Qt.rect(1000, 700, 400, 300),
+                "mainPlaced": Qt.rect(100, 100, 400, 360),
+                "alertPlaced": Qt.rect(1000, 700, 400, 300)
+            }, {
+                "tag": "the second screen shrunk: kept on it",
+                "areas": [primary, Qt.rect(1920, 0, 1024, 600)],
+                "margins": none,
+                "main": Qt.rect(2800, 300, 400, 360),
+                "alert": Qt.rect(2000, 500, 400, 300),
+                "mainPlaced": Qt.rect(2544, 240, 400, 360),
+                "alertPlaced": Qt.rect(2000, 300, 400, 300)
+            }, {
+                "tag": "a screen smaller than the window: shrunk to it",
+                "areas": [Qt.rect(0, 100, 800, 300)],
+                "margins": none,
+                "main": Qt.rect(2500, 200, 400, 360),
+                "alert": Qt.rect(2200, 300, 400, 300),
+                "mainPlaced": Qt.rect(400, 100, 400, 300),
+                "alertPlaced": Qt.rect(400, 100, 400, 300)
+            }];
+    }
+
+    function storedAlert(): rect {
+        return Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY);
+    }
+
+    function storeAlert(geometry: rect) {
+        main.alertwindowPosX = geometry.x;
+        main.alertwindowPosY = geometry.y;
+        main.alertwindowHighX = geometry.width;
+        main.alertwindowVertY = geometry.height;
+    }
+
+    function test_screen_gone(data) {
+        openMain(data.main);
+        compare(geometry(main), data.main, "restored on the two screens as stored");
+        main.frameMargins = data.margins;
+        storeAlert(data.alert);
+        main.keepWindowsOnScreen(data.areas);
+        compare(geometry(main), data.mainPlaced, "the main window");
+        compare(storedAlert(), data.alertPlaced, "the stored alert geometry");
+    }
+
+    // An open alert window comes back from where it is, wherever the stored geometry is, and
+    // dismissed it leaves that place stored.
+    function test_screen_gone_with_the_alert_window_open_data() {
+        return test_screen_gone_data();
+    }
+
+    function test_screen_gone_with_the_alert_window_open(data) {
+        openMain(Qt.rect(100, 100, 400, 360));
+        main.frameMargins = data.margins;
+        storeAlert(Qt.rect(300, 300, 400, 300));
+        const alert = main.openAlertWindow();
+        verify(alert);
+        alert.setGeometry(data.alert.x, data.alert.y, data.alert.width, data.alert.height);
+        tryCompare(alert, "x", data.alert.x);
+        compare(geometry(alert), data.alert, "moved where the screen is to go");
+        main.keepWindowsOnScreen(data.areas);
+        compare(geometry(alert), data.alertPlaced, "the open alert window");
+        compare(storedAlert(), data.alertPlaced, "the stored alert geometry");
+        alert.exit();
+        compare(storedAlert(), data.alertPlaced, "the stored alert geometry once dismissed");
+    }
+
+    // The screens' change reaches the windows: a window on no screen (as after a change of the
+    // screens that the platform reports) comes back once the change is announced.
+    function test_announced_change_brings_windows_back() {
+        openMain(Qt.rect(100, 100, 400, 360));
+        storeAlert(Qt.rect(300, 300, 400, 300));
+        const alert = main.openAlertWindow();
+        verify(alert);
+        main.setGeometry(4000, 200, 400, 360);
+        alert.setGeometry(5000, 900, 400, 300);
+        tryCompare(main, "x", 4000);
+        tryCompare(alert, "x", 5000);
+        Screens.availableAreasChanged(); // qmllint disable unqualified
+        tryCompare(main, "x", 1520);
+        compare(geometry(main), Qt.rect(1520, 200, 400, 360));
+        tryCompare(alert, "x", 1520);
+        compare(geometry(alert), Qt.rect(1520, 780, 400, 300));
+        compare(storedAlert(), Qt.rect(1520, 780, 400, 300));
+    }
+
     name: "TwoScreens"
     when: windowShown
 
