@@ -830,7 +830,8 @@ ApplicationWindow {
                 text: qsTr("Another clock's lock could not be checked; this clock runs unguarded.")
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                color: "yellow"
+                // Black, as it stands on the light end of the background.
+                color: "#000000"
                 font.pixelSize: 13
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
