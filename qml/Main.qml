@@ -39,6 +39,9 @@ ApplicationWindow {
     property string nextAlertTime: ""
     // The other zone's time and its name while both times are shown, else empty.
     property string otherTime: ""
+    // Whether this clock runs without the one-clock guard: the name of its settings file's lock
+    // is held by a program that is not a clock of this user (set at the start).
+    property bool unguarded: false
     property int alertwindowPosX: 200
     property int alertwindowPosY: 200
     property int alertwindowHighX: 400
@@ -871,6 +874,27 @@ ApplicationWindow {
 
                 text: qsTr("Display Alert")
                 onClicked: root.displayAlertNow()
+            }
+        }
+
+        // Made only when shown; a screen reader reads it with the window's other text.
+        Loader {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: root.contentWidth - 20
+            active: root.unguarded
+            visible: active
+
+            sourceComponent: Label {
+                objectName: "unguardedLine"
+                width: Math.min(implicitWidth, root.contentWidth - 20) // qmllint disable unqualified
+                text: qsTr("Another clock's lock could not be checked; this clock runs unguarded.")
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                // Black, as it stands on the light end of the background.
+                color: "#000000"
+                font.pixelSize: 13
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 

@@ -269,6 +269,9 @@ int main(int argc, char *argv[])
     engine->rootContext()->setContextProperty(
         QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
+    // The main window says so when this clock could not rule out another of its file.
+    engine->setInitialProperties(
+        { { QStringLiteral("unguarded"), QVariant(singleClock->unguarded()) } });
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);

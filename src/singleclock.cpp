@@ -76,12 +76,13 @@ QString instanceName(const QString &iniFilePath)
 
 #if defined(Q_OS_LINUX)
 // Whether the process at the other end of a connected local socket runs as this user. Any user can
-// bind any abstract name: a name taken by someone else is not a clock of ours.
-bool peerIsThisUser(const QLocalSocket &socket)
+// bind any abstract name and connect to it: a name taken by someone else is not a clock of ours,
+// and a connection from someone else is not a start of ours.
+bool peerIsThisUser(int socketDescriptor)
 {
     struct ucred peer = {};
     socklen_t size = sizeof(peer);
-    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
     return peer.uid == ::getuid();
 }
@@ -97,6 +98,52 @@ QString runtimeDir()
 
 } // namespace
 
+ClockServer::ClockServer(QObject *parent)
+    : QLocalServer(parent)
+    , m_owed(this)
+{
+    m_clock.start();
+    m_owed.setSingleShot(true);
+    m_owed.setTimerType(Qt::PreciseTimer);
+    connect(&m_owed, &QTimer::timeout, this, &ClockServer::raiseIfOwed);
+}
+
+// Each connection is closed at once, unread: the connection itself is the request.
+void ClockServer::incomingConnection(quintptr socketDescriptor)
+{
+#if defined(Q_OS_LINUX)
+    const int descriptor = int(socketDescriptor);
+    const bool ours = peerIsThisUser(descriptor);
+    ::close(descriptor);
+    if (ours)
+        requestRaise();
+#else
+    // Elsewhere only the user reaches the socket (a pipe or a socket file of the user's own).
+    QLocalServer::incomingConnection(socketDescriptor);
+    while (QLocalSocket *socket = nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromServer();
+    }
+    requestRaise();
+#endif
+}
+
+void ClockServer::requestRaise()
+{
+    if (m_throttle.request(m_clock.elapsed()))
+        emit raiseRequested();
+    else if (!m_owed.isActive())
+        m_owed.start(int(qMax<qint64>(0, m_throttle.dueAt() - m_clock.elapsed())));
+}
+
+void ClockServer::raiseIfOwed()
+{
+    if (m_throttle.take(m_clock.elapsed()))
+        emit raiseRequested();
+    else if (m_throttle.dueAt() >= 0)
+        m_owed.start(int(qMax<qint64>(0, m_throttle.dueAt() - m_clock.elapsed())));
+}
+
 SingleClock::SingleClock(const QString &iniFilePath, QObject *parent)
     : QObject(parent)
     , m_name(instanceName(iniFilePath))
@@ -106,22 +153,26 @@ SingleClock::SingleClock(const QString &iniFilePath, QObject *parent)
     , m_socketName(QDir(runtimeDir()).filePath(m_name))
     , m_lock(m_socketName + QStringLiteral(".lock"))
 #endif
+    , m_server(new ClockServer)
 {
 #if !defined(Q_OS_WIN) && !defined(Q_OS_LINUX)
     // A lock whose clock has gone (a crash, a kill) is taken over, however recent.
     m_lock.setStaleLockTime(0);
 #endif
-    connect(&m_server, &QLocalServer::newConnection, this, [this]() {
-        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
-        }
-        emit raiseRequested();
-    });
+    // Queued: the server emits on its own thread.
+    connect(m_server, &ClockServer::raiseRequested, this, &SingleClock::raiseRequested);
+    m_thread.setObjectName(QStringLiteral("SingleClock"));
 }
 
 SingleClock::~SingleClock()
 {
+    if (m_server->thread() == &m_thread) {
+        // The server is deleted on its thread as the thread ends.
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        delete m_server;
+    }
 #ifdef Q_OS_WIN
     if (m_mutex) {
         ReleaseMutex(m_mutex);
@@ -138,7 +189,7 @@ bool SingleClock::claim()
     const QString mutexName = QStringLiteral("Local\\") + m_name;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(mutexName.utf16()));
     if (!mutex)
-        return true; // no lock can be made: run unguarded
+        return runUnguarded(); // no lock can be made
     const DWORD wait = WaitForSingleObject(mutex, 0);
     if (wait == WAIT_TIMEOUT) {
         CloseHandle(mutex);
@@ -147,39 +198,90 @@ bool SingleClock::claim()
     }
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
         CloseHandle(mutex);
-        return true;
+        return runUnguarded();
     }
     m_mutex = mutex;
 #elif defined(Q_OS_LINUX)
-    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    if (m_server.listen(m_socketName))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return true; // no lock can be made: run unguarded
-    if (askRunningClockToRaise())
-        return false;
-    qWarning() << "Another user's program holds the name" << m_socketName
-               << "of this settings file's clock; running without the one-clock guard";
-    return true;
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    // A clock of ours listens from the instant it binds the name, and its server's thread takes
+    // every connection at once: a holder that is not reached within a second is someone else's
+    // (a name bound without listening, a queue of connections never taken).
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (m_server->listen(m_socketName))
+            return serve();
+        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+            return runUnguarded(); // no lock can be made
+        switch (askHolderToRaise()) {
+        case Holder::ThisUser:
+            return false;
+        case Holder::OtherUser:
+            qWarning() << "Another user's program holds the name" << m_socketName
+                       << "of this settings file's clock; running without the one-clock guard";
+            return runUnguarded();
+        case Holder::Silent:
+            break;
+        }
+        if (waited.elapsed() >= 1000)
+            break;
+        // It may also have ended meanwhile, leaving the name free.
+        QThread::msleep(50);
+    }
+    qWarning() << "The holder of the name" << m_socketName
+               << "of this settings file's clock does not answer; running without the one-clock"
+                  " guard";
+    return runUnguarded();
 #else
     if (!m_lock.tryLock() && m_lock.error() == QLockFile::LockFailedError) {
         askRunningClockToRaise();
         return false;
     }
     if (!m_lock.isLocked())
-        return true;
+        return runUnguarded();
     QLocalServer::removeServer(m_socketName); // the socket of a clock that crashed
 #endif
 #if !defined(Q_OS_LINUX)
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    m_server.listen(m_socketName);
-    return true;
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->listen(m_socketName);
+    return serve();
 #endif
 }
 
-// Waits a few seconds for the running clock to listen when it is still starting. Gives whether a
-// clock of this user was reached (always true where the lock tells that already).
-bool SingleClock::askRunningClockToRaise() const
+// From here on the server takes connections on its own thread.
+bool SingleClock::serve()
+{
+    m_server->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+    m_thread.start();
+    return true;
+}
+
+bool SingleClock::runUnguarded()
+{
+    m_unguarded = true;
+    return true;
+}
+
+#if defined(Q_OS_LINUX)
+// One attempt to reach the name's holder, waiting up to a quarter of a second to be let in.
+SingleClock::Holder SingleClock::askHolderToRaise() const
+{
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(250))
+        return Holder::Silent;
+    if (!peerIsThisUser(int(socket.socketDescriptor())))
+        return Holder::OtherUser;
+    socket.write("raise\n");
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return Holder::ThisUser;
+}
+#else
+// Waits a few seconds for the running clock to listen when it is still starting.
+void SingleClock::askRunningClockToRaise() const
 {
 #ifdef Q_OS_WIN
     // Windows lets only the process the user works with bring a window to the front; this start
@@ -188,21 +290,14 @@ bool SingleClock::askRunningClockToRaise() const
 #endif
     for (int attempt = 0; attempt < 25; ++attempt) {
         QLocalSocket socket;
-#ifdef Q_OS_LINUX
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-#endif
         socket.connectToServer(m_socketName);
         if (socket.waitForConnected(200)) {
-#ifdef Q_OS_LINUX
-            if (!peerIsThisUser(socket))
-                return false;
-#endif
             socket.write("raise\n");
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
-            return true;
+            return;
         }
         QThread::msleep(100);
     }
-    return true;
 }
+#endif
