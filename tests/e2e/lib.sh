@@ -122,6 +122,12 @@ wait_window_pid() {
 # find_window TITLE: ids of the visible windows with exactly that title.
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 
+# geometry WIN: x y width height of the window's content, as the X server has it.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                           /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
 # wait_window TITLE SECONDS: prints the id once such a window is visible; fails the wait otherwise.
 wait_window() {
   local end=$(($(date +%s) + $2)) ids

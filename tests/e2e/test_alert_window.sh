@@ -19,12 +19,6 @@ ini_set() {
   mv "$INI.new" "$INI"
 }
 
-# geometry ID: "x y width height" of a window's client area on the screen.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-                            /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
 # stored_geometry: the alert window's geometry as kept in the settings file.
 stored_geometry() {
   echo "$(ini_get AlertWindow alertwindowPosX) $(ini_get AlertWindow alertwindowPosY)" \

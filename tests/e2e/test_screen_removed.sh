@@ -13,12 +13,6 @@ monitors_cleanup() {
 }
 trap monitors_cleanup EXIT
 
-# geometry WIN: x y width height of the window's content, as the X server has it.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-                           /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
 # margins WIN: left right top bottom of the window manager's frame (0 0 0 0 while unframed).
 margins() {
   local extents left right top bottom

@@ -11,12 +11,6 @@ screen_cleanup() {
 }
 trap screen_cleanup EXIT
 
-# geometry WIN: x y width height of the window's content, as the X server has it.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-                           /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
 # frame WIN: x y width height of the window with the window manager's frame.
 frame() {
   local x y w h extents left right top bottom

@@ -7,12 +7,6 @@ source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/../../scripts/servers.sh"
 trap 'e2e_cleanup; servers_stop' EXIT
 
-# geometry ID: "x y width height" of a window's client area on the screen, in device pixels.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-                            /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
 # frame ID: "x y width height" of the window with the window manager's frame around it (from
 # _NET_FRAME_EXTENTS: left, right, top, bottom), in device pixels; the client area where the
 # window has no frame.
