@@ -367,7 +367,8 @@ TestCase {
             const due = new Date(main.lastAlertDue);
             alerted.push(due.getHours() + ":" + due.getMinutes());
             verify(settledPlayer().plays > plays, "the sound starts again at " + at.join(":"));
-            compare(player().playbackState, MediaPlayer.PlayingState);
+            // Qt 6.8's player reports the play once it has loaded the sound on its own thread.
+            tryCompare(player(), "playbackState", MediaPlayer.PlayingState, 5000);
             verify(findChild(main, "the first alert") === window && window.visible, "the alert window stays open at " + at.join(":"));
             compare(alertWindow(), null, "no second alert window");
             compare(main.alertActive, true);
