@@ -370,11 +370,12 @@ TestCase {
         leadTimer().stop();
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 827), minute);
         compare(window.leadSoundDue, -1, "no sound 23 ms early");
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        // Looked at before waiting on the player, while the timer has not fired yet.
         verify(leadTimer().running, "the timer waits for the rest");
         compare(leadTimer().due, minute);
         compare(leadTimer().interval, 23);
         leadTimer().stop();
+        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
         compare(window.leadSoundDue, minute);
         tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
