@@ -750,11 +750,16 @@ void SoundPlayer::checkLatencyProbe()
     m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
     startShown();
     m_player->stop();
-    if (++m_probeRuns < latencyProbeRuns) {
+    // What was asked during this run (held while its start was not seen) comes before the next
+    // run: a play would otherwise wait for the whole measurement, and a stop outlast it.
+    const bool asked = m_heldAction != Action::None || m_heldSource || m_heldSerial != 0;
+    if (++m_probeRuns < latencyProbeRuns && !asked) {
         startLatencyProbe();
         return;
     }
     endLatencyProbe();
+    if (asked)
+        takeUpHeld();
 }
 
 // Ends a measurement, keeping its figure when it is complete; an interrupted one is taken up again

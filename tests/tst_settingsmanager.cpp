@@ -1,5 +1,6 @@
 // The sound service: stored values, write rules, the player's source and the settings file's place.
 #include "settingsmanager.h"
+#include "soundplayer.h"
 #include "wavsound.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ private slots:
     void outputLatencyIsMeasuredSilently();
     void soundDuringMeasurementIsHeard_data();
     void soundDuringMeasurementIsHeard();
+    void requestDuringAMeasurementRunComesFirst_data();
+    void requestDuringAMeasurementRunComesFirst();
     void requestsInABurstCollapse_data();
     void requestsInABurstCollapse();
     void requestsDuringALoadAreCarriedOut();
@@ -695,10 +698,60 @@ void TestSettingsManager::soundDuringMeasurementIsHeard()
     QTRY_VERIFY_WITH_TIMEOUT(ended || player->plays() != thisStart, 10000);
     QVERIFY2(ended, "another start came before the sound had played to its end");
     QVERIFY(!mutedMeanwhile);
-    // The measurement then completes: its muted plays come and go, and the player ends unmuted.
-    QTRY_VERIFY_WITH_TIMEOUT(player->plays() >= thisStart + 5, 20000);
+    // The measurement, broken off by the sound, then completes: its muted plays come and go, and
+    // the player ends unmuted. Were five of its plays over before the sound was asked for (this
+    // thread held up meanwhile by a busy machine), it had ended already; that a request during a
+    // run is not kept waiting for the measurement is shown deterministically below.
+    const int measuredBefore = thisStart - 1;
+    if (order == "play first" || measuredBefore < 5)
+        QTRY_VERIFY_WITH_TIMEOUT(player->plays() >= thisStart + 5, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!player->isMuted(), 20000);
     QVERIFY(measuredLatencyIsPlausible(manager.outputLatency()));
+}
+
+void TestSettingsManager::requestDuringAMeasurementRunComesFirst_data()
+{
+    QTest::addColumn<bool>("play");
+    QTest::newRow("a play") << true;
+    QTest::newRow("a stop") << false;
+}
+
+// A play or a stop asked while a muted run of the measurement has not yet been seen to start is
+// carried out as soon as that run is over, not after the measurement's last run; the measurement
+// is then taken up again and completes. The player lives on this thread here, so the request is
+// made at a known point: as soon as the first run is reported.
+void TestSettingsManager::requestDuringAMeasurementRunComesFirst()
+{
+    QFETCH(bool, play);
+    quint64 asked = 0;
+    int playsWhenAsked = -1;
+    int playsWhenDone = -1;
+    SoundPlayer::Status last;
+    // Made after what it reports to, so that it is gone first: it reports as it shuts down.
+    SoundPlayer sound;
+    sound.setSource(bellUrl);
+    connect(&sound, &SoundPlayer::statusChanged, this, [&](const SoundPlayer::Status &status) {
+        last = status;
+        if (asked == 0 && status.muted && status.plays >= 1) {
+            playsWhenAsked = status.plays;
+            asked = play ? sound.play(SoundPlayer::Clock::now()) : sound.stop();
+        } else if (asked != 0 && playsWhenDone < 0 && status.served >= asked) {
+            playsWhenDone = status.plays;
+        }
+    });
+    sound.measureLatency();
+    QTRY_VERIFY_WITH_TIMEOUT(playsWhenDone >= 0, 10000);
+    // At most the run under way, and one that began before the request was looked at, come first;
+    // a play adds its own start.
+    const int allowed = playsWhenAsked + 1 + (play ? 1 : 0);
+    QVERIFY2(playsWhenDone <= allowed,
+        qPrintable(QStringLiteral("carried out after %1 starts, asked after %2")
+                       .arg(playsWhenDone)
+                       .arg(playsWhenAsked)));
+    QVERIFY(!last.muted);
+    QTRY_VERIFY_WITH_TIMEOUT(last.plays >= playsWhenDone + 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !last.muted && last.playbackState == QMediaPlayer::StoppedState, 20000);
 }
 
 void TestSettingsManager::requestsInABurstCollapse_data()
