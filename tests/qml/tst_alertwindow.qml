@@ -12,18 +12,9 @@ TestCase {
     // name it knows it by.
     readonly property var root: main
 
-    // What the sound service's player has and does, as it last reported.
-    function player(): var {
-        const found = SettingsManager.playback; // qmllint disable unqualified
-        verify(found && found.playbackState !== undefined, "the sound service reports its player");
-        return found;
-    }
-
-    // The same once the player (which works on a thread of its own) has taken up every request.
-    function settledPlayer(): var {
-        SettingsManager.preparePlayer(); // qmllint disable unqualified
-        tryVerify(() => player().settled, 10000, "the player takes up every request");
-        return player();
+    SoundService {
+        id: sound
+        testCase: testCase
     }
 
     function openAlert(): var {
@@ -119,8 +110,8 @@ TestCase {
         ignoreWarning(new RegExp("could not be shown within 300 ms"));
         tryCompare(main, "alertActive", false, 3000);
         compare(unseen.shown, false);
-        const plays = settledPlayer().plays;
-        compare(player().playbackState, MediaPlayer.PlayingState);
+        const plays = sound.settledPlayer().plays;
+        compare(sound.player().playbackState, MediaPlayer.PlayingState);
         main.timerActive = true;
         main.timerMinutes = 1;
         main.audioActive = false;
@@ -131,8 +122,8 @@ TestCase {
         compare(main.alertActive, true);
         compare(main.alertWindow, window);
         tryCompare(window, "shown", true);
-        compare(settledPlayer().plays, plays);
-        compare(player().playbackState, MediaPlayer.PlayingState, "the first alert's sound plays on");
+        compare(sound.settledPlayer().plays, plays);
+        compare(sound.player().playbackState, MediaPlayer.PlayingState, "the first alert's sound plays on");
         wait(400);
         compare(main.alertActive, true, "a shown window counts as open until dismissed");
         window.exit();
@@ -144,11 +135,11 @@ TestCase {
         const window = openAlert();
         setGeometry(window, Qt.rect(123, 77, 321, 222));
         SettingsManager.playSound();
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         window.cleanup();
         compare(main.alertActive, false);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(123, 77, 321, 222));
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
         compare(window.visible, true, "cleanup alone leaves the window open");
 
         // A second run (as after exit(), when hiding runs it again) changes nothing.
@@ -227,7 +218,7 @@ TestCase {
         const window = openAlert();
         setGeometry(window, Qt.rect(61, 52, 410, 290));
         SettingsManager.playSound();
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         alertChanges.target = main;
         alertChanges.clear();
         if (data.how === "click")
@@ -242,7 +233,7 @@ TestCase {
         tryCompare(main, "alertActive", false);
         compare(alertChanges.count, 1);
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
         waitUntilReleased();
         compare(alertChanges.count, 1, "cleaning up again on hiding changes nothing");
         compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), Qt.rect(61, 52, 410, 290));
@@ -270,14 +261,14 @@ TestCase {
         const first = openAlert();
         first.objectName = "first alert";
         compare(main.openAlertWindow(), null);
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
         data.raise();
         // A window would follow its sound in the next turn of the event loop.
         wait(50);
         compare(alertWindow(), null, "no second alert window");
         compare(main.alertActive, true);
         if (data.sounds)
-            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+            tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         first.exit();
         tryVerify(() => findChild(main, "first alert") === null);
     }
@@ -360,15 +351,15 @@ TestCase {
             for (let i = 0; i < data.burst; ++i)
                 main.displayAlertNow();
             const before = main.lastAlertDue;
-            const plays = settledPlayer().plays;
+            const plays = sound.settledPlayer().plays;
             tickAt(at[0], at[1], at[2], 5);
             if (main.lastAlertDue === before)
                 continue;
             const due = new Date(main.lastAlertDue);
             alerted.push(due.getHours() + ":" + due.getMinutes());
-            verify(settledPlayer().plays > plays, "the sound starts again at " + at.join(":"));
+            verify(sound.settledPlayer().plays > plays, "the sound starts again at " + at.join(":"));
             // Qt 6.8's player reports the play once it has loaded the sound on its own thread.
-            tryCompare(player(), "playbackState", MediaPlayer.PlayingState, 5000);
+            tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState, 5000);
             verify(findChild(main, "the first alert") === window && window.visible, "the alert window stays open at " + at.join(":"));
             compare(alertWindow(), null, "no second alert window");
             compare(main.alertActive, true);
@@ -453,9 +444,9 @@ TestCase {
         if (data.window)
             verify(window.transientParent === main);
         if (data.sound)
-            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+            tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         else
-            compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+            compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     // The real screens: one of the offscreen platform's. (The rule itself: tst_placement.qml.)

@@ -11,18 +11,9 @@ TestCase {
 
     property var main: null
 
-    // What the sound service's player has and does, as it last reported.
-    function player(): var {
-        const found = SettingsManager.playback; // qmllint disable unqualified
-        verify(found && found.playbackState !== undefined, "the sound service reports its player");
-        return found;
-    }
-
-    // The same once the player (which works on a thread of its own) has taken up every request.
-    function settledPlayer(): var {
-        SettingsManager.preparePlayer(); // qmllint disable unqualified
-        tryVerify(() => player().settled, 10000, "the player takes up every request");
-        return player();
+    SoundService {
+        id: sound
+        testCase: testCase
     }
 
     // Whether the window is the one that receives keys (the test program's Focus object).
@@ -329,14 +320,14 @@ TestCase {
         closingSpy.target = window;
         closingSpy.clear();
         SettingsManager.playSound();
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         // Pressed and released apart: the release goes to whichever window has the keys then.
         keyPress(data.key, data.modifiers);
         keyRelease(data.key, data.modifiers);
         tryVerify(() => !window.visible && main.settingsWindow === null, 10000, "the settings window is hidden and forgotten");
         compare(closingSpy.count, 1);
         compare(main.settingsWindow, null);
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     // Up and Down in the closed sound list step through the sounds and over "Custom WAV..."
@@ -460,14 +451,14 @@ TestCase {
         activate(window);
         tryVerify(() => area.activeFocus, 10000, "the activated alert window has the keyboard focus");
         SettingsManager.playSound();
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         compare(window.dismissesOnKey(data.key, true), false, "the repeats of a held key do not dismiss");
         compare(window.dismissesOnKey(data.key, false), data.dismisses);
         keyPress(data.key);
         keyRelease(data.key);
         if (data.dismisses) {
             tryCompare(main, "alertActive", false);
-            compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+            compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
             tryVerify(() => findChild(main, "alertwindow") === null, 5000, "the alert window is released");
         } else {
             compare(window.visible, true);
@@ -556,7 +547,7 @@ TestCase {
         verify(window, "Return on Display Alert opened an alert window");
         compare(window._q_showWithoutActivating, true);
         verify(window.transientParent === main, "the main window stays the alert window's parent");
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
     }
 
     // Ctrl+Q closes the main window, which ends the program as closing it does.

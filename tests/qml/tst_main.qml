@@ -305,18 +305,9 @@ TestCase {
         compare(window.alertActive, false);
     }
 
-    // What the sound service's player has and does, as it last reported.
-    function player(): var {
-        const found = SettingsManager.playback; // qmllint disable unqualified
-        verify(found && found.playbackState !== undefined, "the sound service reports its player");
-        return found;
-    }
-
-    // The same once the player (which works on a thread of its own) has taken up every request.
-    function settledPlayer(): var {
-        SettingsManager.preparePlayer(); // qmllint disable unqualified
-        tryVerify(() => player().settled, 10000, "the player takes up every request");
-        return player();
+    SoundService {
+        id: sound
+        testCase: testCase
     }
 
     // The instant (ms from the epoch) a local minute of 2026-12-18 begins at.
@@ -342,16 +333,16 @@ TestCase {
         leadTimer().stop();
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
         compare(window.leadSoundDue, minute);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
-        soundStarts.target = player();
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
+        soundStarts.target = sound.player();
         soundStarts.clear();
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
         compare(window.lastAlertDue, minute);
         compare(window.alertActive, true, "the window opens on the minute");
         wait(50);
-        settledPlayer();
+        sound.settledPlayer();
         compare(soundStarts.count, 0, "the sound is not started a second time");
-        compare(settledPlayer().playbackState, MediaPlayer.PlayingState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.PlayingState);
         compare(alertsOver(10, 15, 1, 1000, 10), []);
         findChild(window, "alertwindow").exit();
         tryCompare(window, "alertActive", false);
@@ -375,10 +366,10 @@ TestCase {
         compare(leadTimer().due, minute);
         compare(leadTimer().interval, 23);
         leadTimer().stop();
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
         window.startLeadSound(new Date(2026, 11, 18, 10, 14, 59, 850), minute);
         compare(window.leadSoundDue, minute);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         SettingsManager.stopSound();
         window.timerActive = false;
     }
@@ -407,10 +398,10 @@ TestCase {
         leadTimer().stop();
         window.startLeadSound(data.at, minute);
         compare(window.leadSoundDue, -1);
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
         window.tick(new Date(2026, 11, 18, 10, 15, 0, 5));
         compare(window.lastAlertDue, minute);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         SettingsManager.stopSound();
     }
 
@@ -442,9 +433,9 @@ TestCase {
         const coming = (Math.floor(Date.now() / 60000) + 2) * 60000;
         window.startLeadSound(new Date(coming - 150), coming);
         compare(window.leadSoundDue, coming);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         data.change();
-        tryCompare(player(), "playbackState", MediaPlayer.StoppedState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.StoppedState);
         compare(window.leadSoundDue, -1);
     }
 

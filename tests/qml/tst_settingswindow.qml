@@ -15,18 +15,9 @@ TestCase {
     // The packaged sounds as files in the source tree, for the file dialog.
     readonly property url soundsFolder: Qt.resolvedUrl("../../sounds")
 
-    // What the sound service's player has and does, as it last reported.
-    function player(): var {
-        const found = SettingsManager.playback; // qmllint disable unqualified
-        verify(found && found.playbackState !== undefined, "the sound service reports its player");
-        return found;
-    }
-
-    // The same once the player (which works on a thread of its own) has taken up every request.
-    function settledPlayer(): var {
-        SettingsManager.preparePlayer(); // qmllint disable unqualified
-        tryVerify(() => player().settled, 10000, "the player takes up every request");
-        return player();
+    SoundService {
+        id: sound
+        testCase: testCase
     }
 
     function part(name: string): var {
@@ -476,13 +467,13 @@ TestCase {
         compare(timer.repeat, false);
         compare(timer.running, false);
         mouseClick(part("testSoundButton"));
-        compare(settledPlayer().source, chimeSource);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        compare(sound.settledPlayer().source, chimeSource);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         compare(timer.running, true);
 
         // The preview ends when the timer fires.
         timer.triggered();
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState);
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
     // What choosing a sound in the drop-down does; the custom entry opens the file dialog.
@@ -531,7 +522,7 @@ TestCase {
 
     function test_accept_file(data) {
         openSettings();
-        compare(settledPlayer().source, bellSource);
+        compare(sound.settledPlayer().source, bellSource);
         window.acceptFile(data.file);
         const text = String(data.file);
         compare(window.selectedFile, text);
@@ -539,12 +530,12 @@ TestCase {
         compare(stored("Sound/WavFile"), text);
         compare(SettingsManager.soundType, 3);
         compare(part("fileNameLabel").text, text, "the label shows the file, playable or not");
-        compare(String(settledPlayer().source), text, "the new file is the player's source");
+        compare(String(sound.settledPlayer().source), text, "the new file is the player's source");
         compare(part("previewTimer").running, true);
         if (data.plays) {
-            tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+            tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         } else {
-            tryVerify(() => player().error !== MediaPlayer.NoError, 5000, "the player gives up on it");
+            tryVerify(() => sound.player().error !== MediaPlayer.NoError, 5000, "the player gives up on it");
         }
         // The window goes on working.
         mouseClick(part("intervalButton"));
@@ -589,7 +580,7 @@ TestCase {
         compare(part("fileNameLabel").text, chimeFile);
         compare(SettingsManager.loadWavFile(), chimeFile);
         compare(SettingsManager.soundType, 3);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         compare(part("previewTimer").running, true);
 
         // The next time it opens in a window of its own again, and closing that window cancels
@@ -634,22 +625,22 @@ TestCase {
         compare(window.selectedFile, data.file);
         compare(part("fileNameLabel").text, data.label);
         compare(part("previewTimer").running, false);
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState, "cancelling plays nothing");
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState, "cancelling plays nothing");
         mouseClick(part("testSoundButton"));
-        compare(String(settledPlayer().source), data.source);
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        compare(String(sound.settledPlayer().source), data.source);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
     }
 
     function test_closing_stops_the_sound_and_hides_the_window() {
         openSettings();
         mouseClick(part("testSoundButton"));
-        tryCompare(player(), "playbackState", MediaPlayer.PlayingState);
+        tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
         closingSpy.target = window;
         closingSpy.clear();
         closeSettings();
         compare(closingSpy.count, 1);
         compare(main.settingsWindow, null);
-        compare(settledPlayer().playbackState, MediaPlayer.StoppedState, "closing stops the sound");
+        compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState, "closing stops the sound");
 
         // The next opening shows the same window again, as things are now, with the focus on
         // its first control.
