@@ -47,10 +47,21 @@ def closed_by_peer(sock, seconds):
 
 
 def connect(name, seconds=WAIT_SECONDS):
-    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    sock.settimeout(seconds)
-    sock.connect(address(name))
-    return sock
+    """A connection to the name. A queue still full of connections the clock has yet to take (as
+    after a flood) refuses at once with EAGAIN rather than waiting: that is tried again until the
+    time is up."""
+    deadline = time.monotonic() + seconds
+    while True:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock.settimeout(max(0.1, deadline - time.monotonic()))
+        try:
+            sock.connect(address(name))
+            return sock
+        except BlockingIOError:
+            sock.close()
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.01)
 
 
 def barrier(name):
