@@ -268,21 +268,7 @@ TestCase {
     // "noPtt"). Rows give the alerts (seconds from 10:00) over the span, interval 10.
     function test_onTheAir_data() {
         const min = 60;
-        const rows = [
-            ["no transmission: no alert over several intervals", [], 45 * min, []],
-            ["key-down at 10:03:20: one alert at 10:13:20, none before", [[200, "key"], [230, "unkey"]], 40 * min, [800]],
-            ["a transmission across the due time does not postpone it, and counts on from it", [[200, "key"], [830, "unkey"]], 40 * min, [800, 1400]],
-            ["key-downs after the first change nothing", [[200, "key"], [230, "unkey"], [500, "key"], [530, "unkey"]], 30 * min, [800]],
-            ["the next count starts at the next key-down after the alert", [[200, "key"], [230, "unkey"], [1000, "key"], [1010, "unkey"]], 40 * min, [800, 1600]],
-            ["identified restarts: off the air until the next key-down", [[200, "key"], [230, "unkey"], [600, "id"]], 40 * min, []],
-            ["identified while keyed counts from it", [[200, "key"], [600, "id"], [630, "unkey"]], 40 * min, [1200]],
-            ["identified, then a key-down counts from that", [[200, "key"], [230, "unkey"], [600, "id"], [700, "key"], [710, "unkey"]], 40 * min, [1300]],
-            ["rig not answering: every interval from the last ID", [[0, "notAnswering"]], 35 * min, [600, 1200, 1800]],
-            ["PTT not available: every interval from the last ID", [[0, "noPtt"]], 25 * min, [600, 1200]],
-            ["rig lost after a key-down: reminded from the last ID, followed again when back", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [700, "answering"]], 40 * min, [600]],
-            ["rig lost and back before the due time: the key-down still counts", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [400, "answering"]], 30 * min, [800]],
-            ["rig back keyed: the key-down counts from when it is seen", [[0, "notAnswering"], [400, "answering"], [400, "key"], [430, "unkey"]], 30 * min, [1000]]
-        ];
+        const rows = [["no transmission: no alert over several intervals", [], 45 * min, []], ["key-down at 10:03:20: one alert at 10:13:20, none before", [[200, "key"], [230, "unkey"]], 40 * min, [800]], ["a transmission across the due time does not postpone it, and counts on from it", [[200, "key"], [830, "unkey"]], 40 * min, [800, 1400]], ["key-downs after the first change nothing", [[200, "key"], [230, "unkey"], [500, "key"], [530, "unkey"]], 30 * min, [800]], ["the next count starts at the next key-down after the alert", [[200, "key"], [230, "unkey"], [1000, "key"], [1010, "unkey"]], 40 * min, [800, 1600]], ["identified restarts: off the air until the next key-down", [[200, "key"], [230, "unkey"], [600, "id"]], 40 * min, []], ["identified while keyed counts from it", [[200, "key"], [600, "id"], [630, "unkey"]], 40 * min, [1200]], ["identified, then a key-down counts from that", [[200, "key"], [230, "unkey"], [600, "id"], [700, "key"], [710, "unkey"]], 40 * min, [1300]], ["rig not answering: every interval from the last ID", [[0, "notAnswering"]], 35 * min, [600, 1200, 1800]], ["PTT not available: every interval from the last ID", [[0, "noPtt"]], 25 * min, [600, 1200]], ["rig lost after a key-down: reminded from the last ID, followed again when back", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [700, "answering"]], 40 * min, [600]], ["rig lost and back before the due time: the key-down still counts", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [400, "answering"]], 30 * min, [800]], ["rig back keyed: the key-down counts from when it is seen", [[0, "notAnswering"], [400, "answering"], [400, "key"], [430, "unkey"]], 30 * min, [1000]]];
         return rows.map(row => ({
                         "tag": row[0],
                         "events": row[1],
