@@ -39,8 +39,8 @@ void RigPoller::start(const QString &host, quint16 port, int run)
     if (!m_socket) {
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::readyRead, this, &RigPoller::readAnswers);
-        connect(m_socket, &QTcpSocket::errorOccurred, this, &RigPoller::fail);
-        connect(m_socket, &QTcpSocket::disconnected, this, &RigPoller::fail);
+        connect(m_socket, &QTcpSocket::errorOccurred, this, &RigPoller::lose);
+        connect(m_socket, &QTcpSocket::disconnected, this, &RigPoller::lose);
         m_timer = new QTimer(this);
         m_timer->setInterval(pollMs);
         connect(m_timer, &QTimer::timeout, this, &RigPoller::poll);
@@ -112,6 +112,15 @@ void RigPoller::readAnswers()
     }
     if (m_buffer.size() > longestAnswer)
         fail();
+}
+
+// The connection was refused or closed, not given up by this side.
+void RigPoller::lose()
+{
+    if (m_failing)
+        return;
+    m_noPtt = false;
+    fail();
 }
 
 // Whatever went wrong, the connection starts afresh a little later.

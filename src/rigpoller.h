@@ -49,6 +49,7 @@ private:
     void poll();
     void readAnswers();
     void fail();
+    void lose();
     void report(Link link, bool keyed);
 
     QTcpSocket *m_socket = nullptr;
@@ -63,7 +64,8 @@ private:
     QElapsedTimer m_sinceFailure;
     // Hamlib 4.5's rigctld answers "feature not available" to the first "t" only and the PTT
     // state it keeps (always 0) after: a rig that said so once is taken to have no PTT state until
-    // it reports a key-down.
+    // it reports a key-down, or until rigctld closes or refuses the connection (it may be another
+    // one then).
     bool m_noPtt = false;
     bool m_failing = false;
     Link m_link = Link::Waiting;
