@@ -118,6 +118,8 @@ ApplicationWindow {
     readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlertRow.implicitWidth) + 20
     readonly property real contentScale: Placement.fitScale(width, height - 2 * layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
     readonly property real contentWidth: width / contentScale
+    // The height of the next-alert line's room, with the gaps above and below it.
+    readonly property int lineRoom: 32
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -257,6 +259,12 @@ ApplicationWindow {
         if (onTheAir && timerActive && rigKeyed())
             airCount = AlertRule.airKeyed(airCount, currentTime().getTime());
         showSettingsNow();
+    }
+
+    // Speaks the next-alert line, as it stands now, through the screen reader.
+    function sayNextAlert() {
+        if (nextAlert !== "")
+            announcer.say(nextAlert, "");
     }
 
     // "I have just identified": the count restarts from now, as after an alert.
@@ -705,6 +713,18 @@ ApplicationWindow {
         onActivated: root.close()
     }
 
+    // Speaks the next-alert line on request; outside the layout, as it shows (undrawn) to speak.
+    Announcer {
+        id: announcer
+    }
+
+    // One key speaks the next-alert line through the screen reader, while armed.
+    Shortcut {
+        sequence: "T"
+        enabled: root.timerActive
+        onActivated: root.sayNextAlert()
+    }
+
     // One key says "I have just identified" while an "On the Air" count runs.
     Shortcut {
         sequence: "I"
@@ -894,10 +914,12 @@ ApplicationWindow {
             }
         }
 
-        // When the next alert comes, while armed: in the gap between the activate button and
-        // "Settings", so the layout (and every other control's place) is as without it.
+        // When the next alert comes, while armed: between the activate button and "Settings",
+        // in room kept for it also while disarmed, so every other control keeps its place. Read
+        // from across a desk: as large as the zone's label where it fits.
         Item {
             Layout.alignment: Qt.AlignHCenter
+            implicitHeight: root.lineRoom - 2 * layout.spacing
 
             // Its words are laid out again only when the next alert changes, the countdown each
             // second; both at the size the whole line fits the window at.
@@ -908,7 +930,7 @@ ApplicationWindow {
 
                 objectName: "nextAlertLabel"
                 anchors.centerIn: parent
-                height: layout.spacing * 2
+                height: root.lineRoom
                 visible: root.timerActive
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -918,7 +940,7 @@ ApplicationWindow {
 
                     height: parent.height
                     room: root.contentWidth - 20
-                    largestPixelSize: 15
+                    largestPixelSize: 25
                     smallestPixelSize: 8
                     text: root.nextAlertLead
                     measuredText: root.nextAlert
