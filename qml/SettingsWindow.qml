@@ -288,7 +288,7 @@ ApplicationWindow {
                 id: soundCombo
 
                 objectName: "soundCombo"
-                model: ["Bell", "Chime", "Ping", "Custom WAV..."]
+                model: SettingsManager.soundNames // qmllint disable unqualified
                 // The chosen sound, as it is shown, in the name that is read on the focus.
                 Accessible.name: "Alert Sound: " + displayText
                 toolTipText: "  Select the sound for the audio alert  "

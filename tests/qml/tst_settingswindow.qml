@@ -171,8 +171,9 @@ TestCase {
         }
         verify(part("fileNameLabel").mapToItem(window.contentItem, 0, 0).x > 0, "the file label is centred");
         const combo = part("soundCombo");
-        compare(combo.count, 4);
-        compare([0, 1, 2, 3].map(i => combo.textAt(i)), ["Bell", "Chime", "Ping", "Custom WAV..."]);
+        // The index is the sound's type: the tones come after Custom's 3.
+        compare(combo.count, 7);
+        compare([0, 1, 2, 3, 4, 5, 6].map(i => combo.textAt(i)), ["Bell", "Chime", "Ping", "Custom WAV...", "Tone 500 Hz", "Tone 1000 Hz", "Tone 2000 Hz"]);
         const tips = {
             "soundCombo": "  Select the sound for the audio alert  ",
             "testSoundButton": "  Preview the current sound selection ",
