@@ -264,7 +264,7 @@ ApplicationWindow {
     // Speaks the next-alert line, as it stands now, through the screen reader.
     function sayNextAlert() {
         if (nextAlert !== "")
-            announcer.say(nextAlert, "");
+            announcer.say(AlertRule.spokenLine(nextAlert), "");
     }
 
     // "I have just identified": the count restarts from now, as after an alert.

@@ -195,6 +195,12 @@ export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, r
     return nextAlertLine(lead, lead === "" ? "" : countdownText(instant, due));
 }
 
+// The line as a screen reader is to speak it: a comma where the eye reads a middle dot, which
+// screen readers read out as "middle dot".
+export function spokenLine(line) {
+    return line.replace(/ · /g, ", ");
+}
+
 // The next-alert line from its words and its countdown (if it has one); empty without words.
 export function nextAlertLine(lead, countdown) {
     if (lead === "" || countdown === "")

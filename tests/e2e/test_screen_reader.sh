@@ -159,7 +159,7 @@ said shift+Tab
 expect "the armed switch" "Activate Timer check box checked" "Next alert [0-9]{1,2}:[0-9]{2}"
 # T speaks the line, countdown and all, on request.
 said t
-expect "the line on request" "Next alert [0-9]{1,2}:[0-9]{2} .* in [0-9]{1,2}:[0-9]{2}"
+expect "the line on request" "Next alert [0-9]{1,2}:[0-9]{2}, in [0-9]{1,2}:[0-9]{2}"
 # How often the alert has been spoken (it is never focused here, so only its notification says it).
 spoken_alerts() { grep -c -i "Time to ID" "$SPOKEN" || true; }
 alerts=$(spoken_alerts)

@@ -314,7 +314,7 @@ TestCase {
         keyClick(Qt.Key_T);
         compare(announcer.visible, true);
         compare(announcer.Accessible.role, Accessible.Notification);
-        compare(announcer.Accessible.name, "Next alert 10:30 · in 4:32");
+        compare(announcer.Accessible.name, "Next alert 10:30, in 4:32", "spoken with a comma, not a middle dot");
     }
 
     // Arming starts the count at the whole second of the click; disarming keeps it; arming again
