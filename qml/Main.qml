@@ -22,9 +22,19 @@ ApplicationWindow {
     property bool use24HourClock: false
     property bool useUtcTime: false
     property bool autoCloseEnabled: true
-    // How alerts are counted: "OnTheHour" (multiples of the interval and every full hour) or
-    // "FromStart" (every interval from `timerStart`).
+    // How alerts are counted: "OnTheHour" (multiples of the interval and every full hour),
+    // "FromStart" (every interval from `timerStart`) or "OnTheAir" (an interval from the first
+    // key-down since the last ID, as the rig at `rigAddress` tells it).
     property string alertMode: AlertRule.onTheHour
+    // Where Hamlib's rigctld answers for the station's rig ("host:port").
+    property string rigAddress: "localhost:4532"
+    // The "OnTheAir" count: the last ID point and the first key-down since (ms from the epoch;
+    // NaN: none yet). A clock started armed counts its last ID from its first tick.
+    property var airCount: ({
+            "lastId": NaN,
+            "keyDown": NaN
+        })
+    readonly property bool onTheAir: alertMode === AlertRule.onTheAir
     // When the timer was last armed, as ISO 8601 UTC text ("2026-12-18T10:23:17.000Z"); kept so
     // that a clock restarted while armed keeps its count.
     property string timerStart: ""
@@ -105,9 +115,11 @@ ApplicationWindow {
     // to the width there is). A window too small for the content at that width and its natural
     // height (on a small screen) shows it scaled down as a whole, so that every control stays in
     // view and can be clicked; `contentWidth` is the window's width in the content's units.
-    readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlert.implicitWidth) + 20
+    readonly property real narrowestWidth: Math.max(activate.implicitWidth, utcIndicator.implicitWidth, menu.implicitWidth, displayAlertRow.implicitWidth) + 20
     readonly property real contentScale: Placement.fitScale(width, height - 2 * layout.anchors.topMargin, narrowestWidth, layout.implicitHeight)
     readonly property real contentWidth: width / contentScale
+    // The height of the next-alert line's room, with the gaps above and below it.
+    readonly property int lineRoom: 32
 
     // The one place that reads the wall clock.
     function currentTime(): date {
@@ -149,7 +161,7 @@ ApplicationWindow {
         return {
             "mode": alertMode,
             "interval": timerMinutes,
-            "start": Date.parse(timerStart),
+            "start": onTheAir ? AlertRule.airCountStart(airCount, rigLink()) : Date.parse(timerStart),
             "offsetAt": AlertRule.zoneOffsets(useUtcTime)
         };
     }
@@ -232,8 +244,53 @@ ApplicationWindow {
         return timerActive ? AlertRule.nextDue(instant, rule) : NaN;
     }
 
+    // How the rig link stands ("answering", ...; see the alert rule).
+    function rigLink(): string {
+        return Rig.link; // qmllint disable unqualified
+    }
+
+    // Whether the rig says the transmitter is keyed, and is followed.
+    function rigKeyed(): bool {
+        return Rig.keyed && AlertRule.rigFollowed(rigLink()); // qmllint disable unqualified
+    }
+
+    // The rig's word has changed: a key-down starts the count, and the line says how it stands.
+    function followRig() {
+        if (onTheAir && timerActive && rigKeyed())
+            airCount = AlertRule.airKeyed(airCount, currentTime().getTime());
+        showSettingsNow();
+    }
+
+    // Speaks the next-alert line, as it stands now, through the screen reader.
+    function sayNextAlert() {
+        if (nextAlert !== "")
+            announcer.say(AlertRule.spokenLine(nextAlert), "");
+    }
+
+    // "I have just identified": the count restarts from now, as after an alert.
+    function identified() {
+        if (!onTheAir || !timerActive)
+            return;
+        cancelLeadSound();
+        airCount = AlertRule.airIdentified(currentTime().getTime(), rigKeyed());
+        showSettingsNow();
+    }
+
+    // Tells how the "OnTheAir" count stands, its next alert due at `due`.
+    function showAirLine(instant: date, rule: var, due: real) {
+        const line = AlertRule.airLine(instant.getTime(), rule, airCount, rigLink(), rigAddress, use24HourClock, due);
+        nextAlertTime = isNaN(due) ? "" : AlertRule.minuteText(due, rule, use24HourClock);
+        nextAlertCountdown = line.countdown;
+        nextAlertLead = line.lead;
+        nextAlert = AlertRule.nextAlertLine(line.lead, line.countdown);
+    }
+
     // Tells when the next alert, due at `due`, comes, while the timer is armed.
     function showNextAlert(instant: date, rule: var, due: real) {
+        if (onTheAir && timerActive) {
+            showAirLine(instant, rule, due);
+            return;
+        }
         nextAlertTime = timerActive ? AlertRule.nextDueText(instant.getTime(), rule, use24HourClock, due) : "";
         const lead = AlertRule.nextAlertLead(nextAlertTime);
         nextAlertCountdown = lead === "" ? "" : AlertRule.countdownText(instant.getTime(), due);
@@ -260,8 +317,10 @@ ApplicationWindow {
     // Arms or disarms the timer. Arming starts the count of "FromStart" alerts, at the whole
     // second the button is pressed in.
     function toggleTimer() {
-        if (!timerActive)
+        if (!timerActive) {
             timerStart = secondText(currentTime().getTime());
+            airCount = AlertRule.airIdentified(Date.parse(timerStart), false);
+        }
         timerActive = !timerActive;
     }
 
@@ -276,6 +335,8 @@ ApplicationWindow {
             showDate(instant, utc);
         if (timerStart === "")
             timerStart = secondText(now);
+        if (isNaN(airCount.lastId))
+            airCount = AlertRule.airIdentified(now, rigKeyed());
         otherTime = showBothTimes ? formatOtherTime(instant, utc, use24HourClock) : "";
         const rule = alertRule();
         // Asked once a tick: for OnTheHour it is a search through the coming minutes.
@@ -287,6 +348,9 @@ ApplicationWindow {
         if (!isNaN(due)) {
             alertedDues = AlertRule.rememberAlert(alertedDues, due, alertMemoryMs);
             lastAlertDue = due;
+            // An alert is an ID point.
+            if (onTheAir)
+                airCount = AlertRule.airIdentified(due, rigKeyed());
             raiseAlert(leadSoundDue === due);
         } else {
             planLeadSound(instant, rule, coming);
@@ -541,6 +605,7 @@ ApplicationWindow {
             cancelLeadSound();
     }
     onAlertModeChanged: showSettingsNow()
+    onRigAddressChanged: showSettingsNow()
     onTimerMinutesChanged: showSettingsNow()
     onTimerStartChanged: showSettingsNow()
     onUseUtcTimeChanged: showSettingsNow()
@@ -608,6 +673,7 @@ ApplicationWindow {
         property alias timerMinutes: root.timerMinutes
         property alias autoCloseEnabled: root.autoCloseEnabled
         property alias alertMode: root.alertMode
+        property alias rigAddress: root.rigAddress
         property alias timerStart: root.timerStart
         property alias showBothTimes: root.showBothTimes
 
@@ -645,6 +711,46 @@ ApplicationWindow {
     Shortcut {
         sequence: "Ctrl+Q"
         onActivated: root.close()
+    }
+
+    // Speaks the next-alert line on request; outside the layout, as it shows (undrawn) to speak.
+    Announcer {
+        id: announcer
+    }
+
+    // One key speaks the next-alert line through the screen reader, while armed.
+    Shortcut {
+        sequence: "T"
+        enabled: root.timerActive
+        onActivated: root.sayNextAlert()
+    }
+
+    // One key says "I have just identified" while an "On the Air" count runs.
+    Shortcut {
+        sequence: "I"
+        enabled: root.onTheAir && root.timerActive
+        onActivated: root.identified()
+    }
+
+    // The rig is asked only while an "On the Air" count runs.
+    Binding {
+        target: Rig // qmllint disable unqualified
+        property: "enabled"
+        value: root.onTheAir && root.timerActive
+    }
+
+    Binding {
+        target: Rig // qmllint disable unqualified
+        property: "address"
+        value: root.rigAddress
+    }
+
+    Connections {
+        function onLinkChanged() {
+            root.followRig();
+        }
+
+        target: Rig // qmllint disable unqualified
     }
 
     Rectangle {
@@ -808,10 +914,12 @@ ApplicationWindow {
             }
         }
 
-        // When the next alert comes, while armed: in the gap between the activate button and
-        // "Settings", so the layout (and every other control's place) is as without it.
+        // When the next alert comes, while armed: between the activate button and "Settings",
+        // in room kept for it also while disarmed, so every other control keeps its place. Read
+        // from across a desk: as large as the zone's label where it fits.
         Item {
             Layout.alignment: Qt.AlignHCenter
+            implicitHeight: root.lineRoom - 2 * layout.spacing
 
             // Its words are laid out again only when the next alert changes, the countdown each
             // second; both at the size the whole line fits the window at.
@@ -822,7 +930,7 @@ ApplicationWindow {
 
                 objectName: "nextAlertLabel"
                 anchors.centerIn: parent
-                height: layout.spacing * 2
+                height: root.lineRoom
                 visible: root.timerActive
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -832,7 +940,7 @@ ApplicationWindow {
 
                     height: parent.height
                     room: root.contentWidth - 20
-                    largestPixelSize: 15
+                    largestPixelSize: 25
                     smallestPixelSize: 8
                     text: root.nextAlertLead
                     measuredText: root.nextAlert
@@ -867,13 +975,28 @@ ApplicationWindow {
         }
 
         RowLayout {
+            id: displayAlertRow
+
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+            spacing: 10
 
             BlueButton {
                 id: displayAlert
 
                 text: qsTr("Display Alert")
                 onClicked: root.displayAlertNow()
+            }
+
+            // While counting "On the Air": the station has just given its call sign.
+            BlueButton {
+                id: identifiedButton
+
+                objectName: "identifiedButton"
+                visible: root.onTheAir
+                enabled: root.timerActive
+                text: qsTr("Identified")
+                Accessible.description: qsTr("Restart the count to the next ID (key I)")
+                onClicked: root.identified()
             }
         }
 

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import "components"
+import "alertrule.mjs" as AlertRule
 import "placement.mjs" as Placement
 
 ApplicationWindow {
@@ -166,7 +167,8 @@ ApplicationWindow {
         utcSwitch.show(root.useUtcTime, "yellow", "#4490ed");
         manualSwitch.show(!root.autoCloseEnabled, "yellow", "#4490ed");
         bothTimesSwitch.show(root.showBothTimes, "yellow", "#4490ed");
-        alertModeSwitch.show(root.alertMode === "FromStart", "yellow", "#4490ed");
+        alertModeCombo.currentIndex = Math.max(0, AlertRule.modes.indexOf(root.alertMode));
+        rigAddressField.text = root.rigAddress;
     }
 
     // The window asks to be activated when it opens.
@@ -211,10 +213,17 @@ ApplicationWindow {
         root.showBothTimes = bothTimesSwitch.flip("yellow", "#4490ed");
     }
 
-    // "From Start" counts the interval from the moment the timer is armed; "On the Hour" from the
-    // full hour.
-    function toggleAlertMode() {
-        root.alertMode = alertModeSwitch.flip("yellow", "#4490ed") ? "FromStart" : "OnTheHour";
+    // "On the Hour" counts the interval from the full hour, "From Start" from the moment the timer
+    // is armed, "On the Air" from the first key-down since the last ID.
+    function chooseAlertMode(index: int) {
+        root.alertMode = AlertRule.modes[index];
+    }
+
+    // The rig's address as typed; an empty one is the default.
+    function takeRigAddress(text: string) {
+        const address = text.trim();
+        root.rigAddress = address.length > 0 ? address : "localhost:4532";
+        rigAddressField.text = root.rigAddress;
     }
 
     function stepInterval() {
@@ -279,7 +288,7 @@ ApplicationWindow {
                 id: soundCombo
 
                 objectName: "soundCombo"
-                model: ["Bell", "Chime", "Ping", "Custom WAV..."]
+                model: SettingsManager.soundNames // qmllint disable unqualified
                 // The chosen sound, as it is shown, in the name that is read on the focus.
                 Accessible.name: "Alert Sound: " + displayText
                 toolTipText: "  Select the sound for the audio alert  "
@@ -479,15 +488,47 @@ ApplicationWindow {
                 onClicked: menuWindow.toggleBothTimes()
             }
 
-            ToggleButton {
-                id: alertModeSwitch
+            // The entries in the order of the alert rule's modes.
+            StyledComboBox {
+                id: alertModeCombo
 
-                objectName: "alertModeSwitch"
-                stateful: true
-                Accessible.name: "From Start"
-                text: buttonState ? "From Start" : "On the Hour"
-                toolTipText: "  Count the interval from the full hour\n                or from activating the timer  "
-                onClicked: menuWindow.toggleAlertMode()
+                objectName: "alertModeCombo"
+                model: [qsTr("On the Hour"), qsTr("From Start"), qsTr("On the Air")]
+                startIndex: Math.max(0, AlertRule.modes.indexOf(root.alertMode)) // qmllint disable unqualified
+                rowName: "modeRow"
+                Accessible.name: qsTr("Count: ") + displayText
+                toolTipText: "  Count the interval from the full hour, from activating\n                the timer or from the first key-down  "
+                onActivated: index => menuWindow.chooseAlertMode(index)
+                onCurrentIndexChanged: {
+                    if (activeFocus && !popup.visible)
+                        announcer.say(textAt(currentIndex), "");
+                }
+            }
+        }
+
+        // Where the rig is asked, while counting "On the Air".
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignTop
+            visible: alertModeCombo.currentIndex === AlertRule.modes.indexOf(AlertRule.onTheAir)
+            spacing: 10
+
+            Label {
+                text: qsTr("Rig (rigctld):")
+                color: "black"
+                font.pixelSize: 15
+                Accessible.ignored: true
+            }
+
+            TextField {
+                id: rigAddressField
+
+                objectName: "rigAddressField"
+                implicitWidth: 200
+                font.pixelSize: 15
+                placeholderText: "localhost:4532"
+                selectByMouse: true
+                Accessible.name: qsTr("Rig address (rigctld host:port)")
+                onEditingFinished: menuWindow.takeRigAddress(text)
             }
         }
 

@@ -1,4 +1,5 @@
-// The drop-down in the style of the toggle buttons; it opens on the stored alert sound.
+// The drop-down in the style of the toggle buttons; it opens on the stored alert sound, or on
+// the entry its user gives.
 import QtQuick
 import QtQuick.Controls
 import "components"
@@ -8,14 +9,17 @@ ComboBox {
     id: control
 
     property string toolTipText: ""
+    // The entry it opens on (the alert sound's, unless told another), and the name of its rows.
+    property int startIndex: SettingsManager.soundType // qmllint disable unqualified
+    property string rowName: "soundRow"
 
     implicitWidth: 150
     implicitHeight: 30
     hoverEnabled: true
     // The tooltip, without the spaces that lay it out on the screen.
     Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
-    // Starts on the stored sound once; later changes of the sound type leave it alone.
-    Component.onCompleted: currentIndex = SettingsManager.soundType // qmllint disable unqualified
+    // Starts on the stored entry once; later changes of it leave it alone.
+    Component.onCompleted: currentIndex = startIndex
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
@@ -26,7 +30,7 @@ ComboBox {
         required property int index
         required property string modelData
 
-        objectName: "soundRow" + index
+        objectName: control.rowName + index
         width: ListView.view ? ListView.view.width : control.width
         text: modelData
         font: control.font

@@ -5,15 +5,23 @@
 // Instants are milliseconds from the epoch. A rule is a plain object:
 //   mode      "OnTheHour": every minute of the hour that is a multiple of `interval`, and every
 //             full hour, on the clock of the zone; "FromStart": every `interval` minutes counted
-//             from `start`, whatever the zone.
+//             from `start`, whatever the zone; "OnTheAir": as "FromStart", from the instant
+//             `airCountStart` gives (the first key-down since the last ID while the rig answers,
+//             the last ID while it does not; none: no alert).
 //   interval  minutes between alerts (0: on the hour only; in "FromStart" mode, an hour)
-//   start     the instant the count began ("FromStart" mode only)
+//   start     the instant the count began ("FromStart" and "OnTheAir" modes only)
 //   offsetAt  function(instant) -> the zone's offset from UTC in minutes at that instant
 //             (0 for UTC; see `zoneOffsets`)
 
 export const onTheHour = "OnTheHour";
 export const fromStart = "FromStart";
-export const modes = [onTheHour, fromStart];
+export const onTheAir = "OnTheAir";
+export const modes = [onTheHour, fromStart, onTheAir];
+
+// Whether a mode counts from an instant (`rule.start`) rather than on the clock's minutes.
+function countsFromStart(mode) {
+    return mode === fromStart || mode === onTheAir;
+}
 
 // How long after its due instant a first tick still raises the alert: one first seen later (the
 // clock was set forward past it, the machine slept through it) raises nothing.
@@ -62,7 +70,7 @@ function minuteQualifies(minuteStart, rule) {
 // button raises no alert, and none is due before the first interval from it has passed (a start
 // that lies ahead, on a clock set back since, counts from its instant all the same).
 export function dueAtOrBefore(instant, rule) {
-    if (rule.mode === fromStart) {
+    if (countsFromStart(rule.mode)) {
         const step = countStep(rule);
         const k = Math.floor((instant - rule.start) / step);
         return k >= 1 ? rule.start + k * step : NaN;
@@ -77,7 +85,7 @@ export function dueAtOrBefore(instant, rule) {
 
 // The first due instant after this one, or NaN when none comes within the searched stretch.
 export function nextDue(instant, rule) {
-    if (rule.mode === fromStart) {
+    if (countsFromStart(rule.mode)) {
         const step = countStep(rule);
         const k = Math.max(1, Math.floor((instant - rule.start) / step) + 1);
         return rule.start + k * step;
@@ -112,10 +120,10 @@ export function alertDue(instant, previousTick, alerted, rule) {
     // Within `graceMs` of an "OnTheHour" due instant is only the start of its own minute: the
     // other ticks of a minute need not look at the zone's clock at all.
     const ownMinute = Math.floor(instant / 60000) * 60000;
-    const due = rule.mode === fromStart ? dueAtOrBefore(instant, rule) : ownMinute;
+    const due = countsFromStart(rule.mode) ? dueAtOrBefore(instant, rule) : ownMinute;
     if (!(instant - due < graceMs))
         return NaN;
-    if (rule.mode !== fromStart && !minuteQualifies(due, rule))
+    if (!countsFromStart(rule.mode) && !minuteQualifies(due, rule))
         return NaN;
     const firstSeen = previousTick < due || previousTick >= due + 60000;
     return firstSeen && !alerted.includes(due) ? due : NaN;
@@ -187,7 +195,92 @@ export function nextAlertText(instant, rule, use24Hour, due = nextDue(instant, r
     return nextAlertLine(lead, lead === "" ? "" : countdownText(instant, due));
 }
 
-// The next-alert line from its words and its countdown; empty without words.
+// The line as a screen reader is to speak it: a comma where the eye reads a middle dot, which
+// screen readers read out as "middle dot".
+export function spokenLine(line) {
+    return line.replace(/ · /g, ", ");
+}
+
+// The next-alert line from its words and its countdown (if it has one); empty without words.
 export function nextAlertLine(lead, countdown) {
-    return lead === "" ? "" : lead + " " + countdown;
+    if (lead === "" || countdown === "")
+        return lead;
+    return lead + " " + countdown;
+}
+
+// "On the Air": the count follows the transmitter. Its state is the last ID point (`lastId`: an
+// alert, the "identified" control, arming) and the first key-down at or after it (`keyDown`, NaN
+// while the station has not transmitted since). Instants are whole seconds, so a due time is too.
+
+// How the rig link stands, as the count sees it.
+export const rigWaiting = "waiting";
+export const rigAnswering = "answering";
+export const rigNotAnswering = "notAnswering";
+export const rigNoPtt = "noPtt";
+
+// The whole second an instant falls in.
+export function wholeSecond(instant) {
+    return instant - ((instant % 1000) + 1000) % 1000;
+}
+
+// The count after an ID point at this instant: a transmitter keyed there counts from it.
+export function airIdentified(instant, keyed) {
+    const id = wholeSecond(instant);
+    return {
+        "lastId": id,
+        "keyDown": keyed ? id : NaN
+    };
+}
+
+// The count after the transmitter is seen keyed at this instant: the first key-down since the
+// last ID starts it; later ones change nothing (a transmission does not postpone its ID).
+export function airKeyed(count, instant) {
+    if (!isNaN(count.keyDown))
+        return count;
+    return {
+        "lastId": count.lastId,
+        "keyDown": Math.max(wholeSecond(instant), count.lastId)
+    };
+}
+
+// Whether the rig's word on the transmitter is followed: only while it answers with the PTT state.
+export function rigFollowed(link) {
+    return link === rigAnswering;
+}
+
+// The instant the "OnTheAir" count runs from: the first key-down since the last ID while the rig
+// is followed (NaN, no alert, while there was none); otherwise every interval from the last ID.
+export function airCountStart(count, link) {
+    return rigFollowed(link) ? count.keyDown : count.lastId;
+}
+
+// "10:43" or "10:43 AM": a time on the rule's clock to the minute, the seconds dropped (an ID
+// "by" that minute is never late).
+export function minuteText(instant, rule, use24Hour) {
+    const fields = wallFields(instant, rule.offsetAt(instant));
+    return formatDueTime({
+            "hours": fields.hours,
+            "minutes": fields.minutes,
+            "seconds": 0
+        }, use24Hour);
+}
+
+// The "On the Air" line at this instant, as its words and its countdown (empty where it has
+// none): "On the air" and "3:12 · ID by 10:43" while a count runs, "Off the air · last ID 10:21"
+// while none does, and while the rig is not followed what it does instead ("Rig not answering at
+// localhost:4532 — reminding every 10 min"). `due` is the next due instant.
+export function airLine(instant, rule, count, link, address, use24Hour, due) {
+    const every = " — reminding every " + countStep(rule) / 60000 + " min";
+    if (link === rigWaiting)
+        return { "lead": "Reaching the rig at " + address, "countdown": "" };
+    if (link === rigNoPtt)
+        return { "lead": "Rig at " + address + " gives no PTT state" + every, "countdown": "" };
+    if (!rigFollowed(link))
+        return { "lead": "Rig not answering at " + address + every, "countdown": "" };
+    if (isNaN(due))
+        return { "lead": "Off the air · last ID " + minuteText(count.lastId, rule, use24Hour), "countdown": "" };
+    return {
+        "lead": "On the air",
+        "countdown": countdownText(instant, due) + " · ID by " + minuteText(due, rule, use24Hour)
+    };
 }

@@ -2,6 +2,7 @@
 # Regenerates the packaged alert sounds and the application icon.
 #
 #   sounds/bell.wav  chime.wav  ping.wav   (sox)
+#   sounds/tone500.wav  tone1000.wav  tone2000.wav
 #   icons/Tavrel.png  Tavrel.ico           (ImageMagick)
 #
 # The output is deterministic: no noise sources, no dither, no timestamps in
@@ -146,6 +147,18 @@ done <<'EOF'
 EOF
 mixdown sounds/ping.wav "$ping_len" 1 "${ping_parts[@]}"
 
+# --- tones: three plain beeps of one pitch, mono ---------------------------
+# For ears that hear only part of the range: a low (500 Hz), a middle (1000 Hz) and a high
+# (2000 Hz) tone, each three 0.25 s beeps 0.1 s apart, with 5 ms edges so they do not click.
+tone_len=1.0
+for f in 500 1000 2000; do
+  sox -R -D -n -r "$RATE" -c 1 "${FLOAT[@]}" "$work/beep$f.wav" \
+    synth 0.25 sine "$f" fade h 0.005 0.25 0.005 pad 0 0.1
+  sox -R -D "$work/beep$f.wav" "$work/beep$f.wav" "$work/beep$f.wav" "${FLOAT[@]}" "$work/beeps$f.wav"
+  sox -R -D "$work/beeps$f.wav" "${FLOAT[@]}" "$work/tone$f.wav" pad 0 0.1
+  mixdown "sounds/tone$f.wav" "$tone_len" 1 "$work/tone$f.wav"
+done
+
 # --- icon ----------------------------------------------------------------
 # A round dark dial with an orange-red (#fe4b17) rim and hands showing 10:08,
 # yellow hour markers (the clock's date colour) and a transparent background.
@@ -191,4 +204,4 @@ convert icons/Tavrel.png -strip -define icon:auto-resize=256,128,64,48,32,16 ico
 
 # icons/Tavrel.rc, which names Tavrel.ico as IDI_ICON1 and holds the version resource, is
 # written by hand.
-echo "make-assets: wrote sounds/{bell,chime,ping}.wav icons/Tavrel.{png,ico}"
+echo "make-assets: wrote sounds/{bell,chime,ping,tone500,tone1000,tone2000}.wav icons/Tavrel.{png,ico}"

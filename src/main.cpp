@@ -3,6 +3,7 @@
 #include "helptext.h"
 #include "platformchoice.h"
 #include "quitsignals.h"
+#include "riglink.h"
 #include "screens.h"
 #include "sessionend.h"
 #include "settingsmanager.h"
@@ -268,6 +269,7 @@ int main(int argc, char *argv[])
         QStringLiteral("SoundDevices"), new SoundDevices(engine.get()));
     engine->rootContext()->setContextProperty(
         QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine.get()));
+    engine->rootContext()->setContextProperty(QStringLiteral("Rig"), new RigLink(engine.get()));
     writeSettingsAtSessionEnd(&app, engine.get());
     // The main window says so when this clock could not rule out another of its file.
     engine->setInitialProperties(

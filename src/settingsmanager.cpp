@@ -19,7 +19,28 @@
 #include <QThread>
 #include <QUrl>
 
+#include <iterator>
+
 namespace {
+// The sounds the settings window offers, in the order of their `Type` values: the name in the
+// list and the packaged file (none for the user's own, whose file is `WavFile`). The packaged
+// files are listed for the resources in CMakeLists.txt and made by scripts/make-assets.sh.
+struct SoundEntry
+{
+    const char *name;
+    const char *file;
+};
+constexpr SoundEntry soundCatalogue[] = {
+    { QT_TRANSLATE_NOOP("SettingsManager", "Bell"), "bell.wav" },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Chime"), "chime.wav" },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Ping"), "ping.wav" },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Custom WAV..."), nullptr },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Tone 500 Hz"), "tone500.wav" },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Tone 1000 Hz"), "tone1000.wav" },
+    { QT_TRANSLATE_NOOP("SettingsManager", "Tone 2000 Hz"), "tone2000.wav" },
+};
+static_assert(std::size(soundCatalogue) == int(SettingsManager::SoundType::Tone2000) + 1,
+    "one entry for each sound type");
 
 const QString iniFileName = QStringLiteral("Selvane.ini");
 const QString volumeKey = QStringLiteral("Sound/Volume");
@@ -69,7 +90,7 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     if (m_readProblem.isEmpty())
         m_readProblem = unreadFileNote(QCoreApplication::applicationDirPath(), m_iniFilePath);
     // A type that names none of the sounds (from an edited file) reads as the default sound.
-    if (m_soundType < int(SoundType::Bell) || m_soundType > int(SoundType::Custom))
+    if (m_soundType < int(SoundType::Bell) || m_soundType >= int(std::size(soundCatalogue)))
         m_soundType = int(SoundType::Bell);
 
     m_playback = new SoundStatus(this);
@@ -304,6 +325,14 @@ int SettingsManager::soundType() const
     return m_soundType;
 }
 
+QStringList SettingsManager::soundNames()
+{
+    QStringList names;
+    for (const SoundEntry &entry : soundCatalogue)
+        names << tr(entry.name);
+    return names;
+}
+
 // The player takes the new source on its own thread, where it also decides whether the file may
 // be opened.
 void SettingsManager::updatePlayerSource()
@@ -311,22 +340,12 @@ void SettingsManager::updatePlayerSource()
     if (!m_sound)
         return;
     QUrl source;
-    switch (m_soundType) {
-    case int(SoundType::Bell):
-        source = QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/bell.wav"));
-        break;
-    case int(SoundType::Chime):
-        source = QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"));
-        break;
-    case int(SoundType::Ping):
-        source = QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/ping.wav"));
-        break;
-    case int(SoundType::Custom):
+    if (m_soundType == int(SoundType::Custom)) {
         if (!m_wavFile.isEmpty())
             source = wavFileUrl(m_wavFile);
-        break;
-    default:
-        break;
+    } else if (m_soundType >= 0 && m_soundType < int(std::size(soundCatalogue))) {
+        source = QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/")
+            + QLatin1String(soundCatalogue[m_soundType].file));
     }
     // Said before the player refuses it: no address elsewhere ever reaches the media framework.
     const bool refused = !source.isEmpty() && !SoundPlayer::isOnThisComputer(source);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QThread;
@@ -17,6 +18,8 @@ class SettingsManager : public QObject
     Q_OBJECT
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(int soundType READ soundType NOTIFY soundTypeChanged)
+    // The names of the sounds the settings window offers, in the order of their types.
+    Q_PROPERTY(QStringList soundNames READ soundNames CONSTANT)
     // Milliseconds from playSound() to the sound's first sample leaving the player, as measured
     // on this machine's output; 0 until measured, or when it cannot be.
     Q_PROPERTY(int outputLatency READ outputLatency NOTIFY outputLatencyChanged)
@@ -33,7 +36,16 @@ class SettingsManager : public QObject
     Q_PROPERTY(QString soundFileProblem READ soundFileProblem NOTIFY soundFileProblemChanged)
 
 public:
-    enum class SoundType { Bell = 0, Chime = 1, Ping = 2, Custom = 3 };
+    // The stored `Type` values; the tones come after Custom, so stored files keep their meaning.
+    enum class SoundType {
+        Bell = 0,
+        Chime = 1,
+        Ping = 2,
+        Custom = 3,
+        Tone500 = 4,
+        Tone1000 = 5,
+        Tone2000 = 6
+    };
     Q_ENUM(SoundType)
 
     explicit SettingsManager(QObject *parent = nullptr);
@@ -90,6 +102,7 @@ public:
     Q_INVOKABLE void playSound();
     Q_INVOKABLE void stopSound();
     Q_INVOKABLE void setSoundType(int type);
+    static QStringList soundNames();
     Q_INVOKABLE int soundType() const;
 
     int outputLatency() const;

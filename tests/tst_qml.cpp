@@ -1,5 +1,6 @@
 // Runs the QML tests with the clock's module and a sound service of their own.
 #include "desktopnotifier.h"
+#include "riglink.h"
 #include "screens.h"
 #include "settingsmanager.h"
 #include "sounddevices.h"
@@ -106,6 +107,7 @@ public slots:
             QStringLiteral("SoundDevices"), new SoundDevices(engine));
         engine->rootContext()->setContextProperty(
             QStringLiteral("DesktopNotifier"), new DesktopNotifier(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("Rig"), new RigLink(engine));
     }
 };
 

@@ -178,7 +178,11 @@ void TestSettingsManager::nonNumbersReadAsZero_data()
     // A number that names no sound reads as the default sound, as a non-number does.
     QTest::newRow("type 99") << QByteArray("[Sound]\nVolume=20\nType=99\n") << 20 << 0;
     QTest::newRow("type -1") << QByteArray("[Sound]\nType=-1\n") << 100 << 0;
-    QTest::newRow("type 4") << QByteArray("[Sound]\nType=4\n") << 100 << 0;
+    QTest::newRow("type 7, past the last tone") << QByteArray("[Sound]\nType=7\n") << 100 << 0;
+    // The tones after Custom's 3.
+    QTest::newRow("type 4, the low tone") << QByteArray("[Sound]\nType=4\n") << 100 << 4;
+    QTest::newRow("type 5, the middle tone") << QByteArray("[Sound]\nType=5\n") << 100 << 5;
+    QTest::newRow("type 6, the high tone") << QByteArray("[Sound]\nType=6\n") << 100 << 6;
 }
 
 void TestSettingsManager::nonNumbersReadAsZero()
@@ -190,8 +194,13 @@ void TestSettingsManager::nonNumbersReadAsZero()
     SettingsManager manager(iniPath(), nullptr);
     QCOMPARE(manager.volume(), volume);
     QCOMPARE(manager.soundType(), type);
-    const QUrl sources[] = { bellUrl, chimeUrl, pingUrl };
+    const QUrl sources[] = { bellUrl, chimeUrl, pingUrl, QUrl(),
+        QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/tone500.wav")),
+        QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/tone1000.wav")),
+        QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/sounds/tone2000.wav")) };
     QCOMPARE(settled(manager)->source(), sources[type]);
+    // Each packaged sound is in the resources.
+    QVERIFY(QFile::exists(QLatin1Char(':') + sources[type].path()));
 }
 
 void TestSettingsManager::setVolumeWritesAndSignalsOnce()

@@ -93,18 +93,29 @@ check_wav() {
 check_wav bell.wav 2 2.0
 check_wav chime.wav 1 3.0
 check_wav ping.wav 1 2.0
+# The tones, each of its own pitch: sox's rough frequency within 2 % of it.
+for pitch in 500 1000 2000; do
+  check_wav "tone$pitch.wav" 1 1.0
+  rough=$(stat_value "$root/sounds/tone$pitch.wav" "Rough   frequency")
+  if awk -v r="$rough" -v p="$pitch" 'BEGIN { exit !(r != "" && r >= p * 0.98 && r <= p * 1.02) }'; then
+    pass "sounds/tone$pitch.wav" "pitch $rough Hz is within 2 % of $pitch Hz"
+  else
+    fail "sounds/tone$pitch.wav" "pitch is '$rough' Hz, expected $pitch Hz +/- 2 %"
+  fi
+done
 
-# The three choices must really be three different sounds.
+# The six choices must really be six different sounds.
+sounds=(bell.wav chime.wav ping.wav tone500.wav tone1000.wav tone2000.wav)
 sums=()
-for name in bell.wav chime.wav ping.wav; do
+for name in "${sounds[@]}"; do
   [ -f "$root/sounds/$name" ] && sums+=("$(md5sum <"$root/sounds/$name" | awk '{ print $1 }')")
 done
-if [ "${#sums[@]}" -eq 3 ]; then
+if [ "${#sums[@]}" -eq "${#sounds[@]}" ]; then
   distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
-  if [ "$distinct" -eq 3 ]; then
-    pass "sounds/" "bell.wav, chime.wav and ping.wav are distinct"
+  if [ "$distinct" -eq "${#sounds[@]}" ]; then
+    pass "sounds/" "${sounds[*]} are distinct"
   else
-    fail "sounds/" "bell.wav, chime.wav and ping.wav are not distinct (only $distinct different md5sums)"
+    fail "sounds/" "${sounds[*]} are not distinct (only $distinct different md5sums)"
   fi
 else
   fail "sounds/" "cannot compare the sounds, some are missing"

@@ -180,7 +180,8 @@ Settings Menu|check box|UTC|Toggle between local and UTC time||
 Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
 Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
 Settings Menu|check box|Show Both Times|Show local time and UTC together||
-Settings Menu|check box|From Start|Count the interval from the full hour or from activating the timer||
+Settings Menu|combo box|Count: On the Hour|Count the interval from the full hour, from activating the timer or from the first key-down||
+Settings Menu|label|On the Hour||||
 NODES
 pass "the settings window's controls have roles, names, descriptions, states and the volume's range"
 

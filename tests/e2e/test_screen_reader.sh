@@ -129,11 +129,17 @@ expect "both times" "Show Both Times" "check box" "not checked" "Show local time
 said space
 expect "both times shown" "^ *checked"
 said Tab
-expect "the count" "From Start" "check box" "not checked" "Count the interval from the full hour or from activating the timer"
-said space
-expect "the count from the start" "^ *checked"
-said space
-expect "the count on the hour again" "not checked"
+expect "the count" "Count: On the Hour" "combo box" "Count the interval from the full hour, from activating the timer or from the first key-down"
+said Down
+expect "the count from the start" "From Start"
+said Down
+expect "the count on the air" "On the Air"
+said Tab
+expect "the rig's address" "Rig address \(rigctld host:port\)" "localhost:4532"
+said shift+Tab
+expect "the count again" "Count: On the Air" "combo box"
+said Up Up
+expect "the count on the hour again" "On the Hour"
 pass "the settings window: each control with its name, role, state and value, and the changes"
 [ "$(ini_get MainWindow use24HourClock)" = true ] || sleep 1
 [ "$(ini_get MainWindow use24HourClock)" = true ] || fail "the spoken switch did not switch the clock format"
@@ -151,6 +157,9 @@ said Tab
 expect "Settings once more" "Settings $BUTTON"
 said shift+Tab
 expect "the armed switch" "Activate Timer check box checked" "Next alert [0-9]{1,2}:[0-9]{2}"
+# T speaks the line, countdown and all, on request.
+said t
+expect "the line on request" "Next alert [0-9]{1,2}:[0-9]{2}, in [0-9]{1,2}:[0-9]{2}"
 # How often the alert has been spoken (it is never focused here, so only its notification says it).
 spoken_alerts() { grep -c -i "Time to ID" "$SPOKEN" || true; }
 alerts=$(spoken_alerts)

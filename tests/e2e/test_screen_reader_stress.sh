@@ -79,7 +79,8 @@ for round in $(seq "$ROUNDS"); do
   open_settings "round $round, file dialog"
   key space
   sleep 0.5
-  key Down Down Down Return
+  # Up to the list's top, whichever sound is chosen, then down to "Custom WAV...", the fourth.
+  key Up Up Up Up Up Up Down Down Down Return
   DIALOG=$(wait_window "Select a WAV File" 10) || fail "no file dialog (round $round)"
   sleep 0.5
   xdotool windowactivate --sync "$DIALOG" 2> /dev/null || true

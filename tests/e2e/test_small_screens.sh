@@ -91,11 +91,14 @@ for size in 320x240 480x320; do
   click_window "$settings" $((settings_w * 3 / 4)) "$(button_middle "$settings" $((settings_w * 3 / 4)) 4)"
   for _ in $(seq 30); do [ "$(ini_get MainWindow autoCloseEnabled)" = false ] && break; sleep 0.1; done
   [ "$(ini_get MainWindow autoCloseEnabled)" = false ] || fail "$size: Auto / Manual, low in the settings window, did not work"
-  # So does the lowest (On the Hour / From Start), found with no button hovered (a hovered
-  # button's border takes another colour).
+  # So does the lowest (the count's drop-down, found with no button hovered: a hovered button's
+  # border takes another colour). The click gives it the focus and opens its list (where the
+  # window is small, the list may open over the pointer); Escape closes it, Home and Down choose
+  # "From Start".
   xdotool mousemove "$((screen_w - 1))" "$((screen_h - 1))"
   sleep 0.3
   click_window "$settings" $((settings_w * 3 / 4)) "$(button_middle "$settings" $((settings_w * 3 / 4)) 5)"
+  xdotool key --delay 100 Escape Home Down
   for _ in $(seq 30); do [ "$(ini_get MainWindow alertMode)" = FromStart ] && break; sleep 0.1; done
   [ "$(ini_get MainWindow alertMode)" = FromStart ] || fail "$size: the lowest button of the settings window did not work"
   stop_clock

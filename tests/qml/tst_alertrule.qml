@@ -261,6 +261,130 @@ TestCase {
         compare(AlertRule.msUntilLeadSound(data.instant, data.lead, data.rule), data.wait);
     }
 
+    // "On the Air", ticked once a second from 10:00:00 UTC as the main window ticks it: at each
+    // tick the rig's report (keyed, link) and the "identified" control are applied, then the rule
+    // is asked, and an alert is an ID point. Events are [seconds from 10:00, what]: "key" and
+    // "unkey" the transmitter, "id" the control, and a link state ("answering", "notAnswering",
+    // "noPtt"). Rows give the alerts (seconds from 10:00) over the span, interval 10.
+    function test_onTheAir_data() {
+        const min = 60;
+        const rows = [["no transmission: no alert over several intervals", [], 45 * min, []], ["key-down at 10:03:20: one alert at 10:13:20, none before", [[200, "key"], [230, "unkey"]], 40 * min, [800]], ["a transmission across the due time does not postpone it, and counts on from it", [[200, "key"], [830, "unkey"]], 40 * min, [800, 1400]], ["key-downs after the first change nothing", [[200, "key"], [230, "unkey"], [500, "key"], [530, "unkey"]], 30 * min, [800]], ["the next count starts at the next key-down after the alert", [[200, "key"], [230, "unkey"], [1000, "key"], [1010, "unkey"]], 40 * min, [800, 1600]], ["identified restarts: off the air until the next key-down", [[200, "key"], [230, "unkey"], [600, "id"]], 40 * min, []], ["identified while keyed counts from it", [[200, "key"], [600, "id"], [630, "unkey"]], 40 * min, [1200]], ["identified, then a key-down counts from that", [[200, "key"], [230, "unkey"], [600, "id"], [700, "key"], [710, "unkey"]], 40 * min, [1300]], ["rig not answering: every interval from the last ID", [[0, "notAnswering"]], 35 * min, [600, 1200, 1800]], ["PTT not available: every interval from the last ID", [[0, "noPtt"]], 25 * min, [600, 1200]], ["rig lost after a key-down: reminded from the last ID, followed again when back", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [700, "answering"]], 40 * min, [600]], ["rig lost and back before the due time: the key-down still counts", [[200, "key"], [230, "unkey"], [300, "notAnswering"], [400, "answering"]], 30 * min, [800]], ["rig back keyed: the key-down counts from when it is seen", [[0, "notAnswering"], [400, "answering"], [400, "key"], [430, "unkey"]], 30 * min, [1000]]];
+        return rows.map(row => ({
+                        "tag": row[0],
+                        "events": row[1],
+                        "span": row[2],
+                        "alerts": row[3]
+                    }));
+    }
+
+    function test_onTheAir(data) {
+        const origin = Date.parse("2026-12-18T10:00:00Z");
+        let count = AlertRule.airIdentified(origin, false);
+        let link = AlertRule.rigAnswering;
+        let keyed = false;
+        let alerted = [];
+        let previous = origin - 995;
+        const alerts = [];
+        for (let second = 0; second <= data.span; ++second) {
+            const instant = origin + second * 1000 + 5;
+            for (const event of data.events.filter(e => e[0] === second)) {
+                if (event[1] === "key" || event[1] === "unkey")
+                    keyed = event[1] === "key";
+                else if (event[1] === "id")
+                    count = AlertRule.airIdentified(instant, keyed);
+                else
+                    link = event[1];
+            }
+            if (keyed && AlertRule.rigFollowed(link))
+                count = AlertRule.airKeyed(count, instant);
+            const r = {
+                "mode": AlertRule.onTheAir,
+                "interval": 10,
+                "start": AlertRule.airCountStart(count, link),
+                "offsetAt": zoneOffsets("UTC")
+            };
+            const due = AlertRule.alertDue(instant, previous, alerted, r);
+            previous = instant;
+            if (isNaN(due))
+                continue;
+            alerts.push((due - origin) / 1000);
+            alerted = AlertRule.rememberAlert(alerted, due, 12 * 3600000);
+            count = AlertRule.airIdentified(due, keyed && AlertRule.rigFollowed(link));
+        }
+        compare(alerts, data.alerts);
+    }
+
+    // A clock set back or forward under a running "On the Air" count: no alert twice, none early.
+    // The count's key-down is 10:03:20; the clock jumps from `from` to `to` (seconds from 10:00).
+    function test_onTheAirClockChanges_data() {
+        return [["set back across the alert", 805, 700, []], ["set back before the key-down", 500, 100, []], ["set forward past the due time by less than the grace", 798, 802, [800]], ["set forward far past the due time: the next interval", 700, 1000, [1400]]].map(row => ({
+                        "tag": row[0],
+                        "from": row[1],
+                        "to": row[2],
+                        "later": row[3]
+                    }));
+    }
+
+    function test_onTheAirClockChanges(data) {
+        const origin = Date.parse("2026-12-18T10:00:00Z");
+        const count = AlertRule.airKeyed(AlertRule.airIdentified(origin, false), origin + 200005);
+        const r = {
+            "mode": AlertRule.onTheAir,
+            "interval": 10,
+            "start": AlertRule.airCountStart(count, AlertRule.rigAnswering),
+            "offsetAt": zoneOffsets("UTC")
+        };
+        let alerted = [];
+        let previous = origin - 995;
+        const alerts = [];
+        const tickAt = second => {
+            const instant = origin + second * 1000 + 5;
+            const due = AlertRule.alertDue(instant, previous, alerted, r);
+            previous = instant;
+            if (!isNaN(due)) {
+                alerts.push((due - origin) / 1000);
+                alerted = AlertRule.rememberAlert(alerted, due, 12 * 3600000);
+            }
+        };
+        for (let second = 0; second <= data.from; ++second)
+            tickAt(second);
+        const before = alerts.slice();
+        for (let second = data.to; second <= data.to + 400 && second < 1450; ++second)
+            tickAt(second);
+        compare(alerts.slice(before.length), data.later);
+        verify(alerts.every(a => a >= 800), "no alert before 10:13:20");
+    }
+
+    // The "On the Air" line: link, count (seconds from 10:00, NaN: none), instant, line.
+    function test_airLine_data() {
+        return [["answering, on the air", "answering", 0, 200, 608, false, "On the air 3:12 · ID by 10:13 AM"], ["answering, on the air, 24-hour", "answering", 0, 200, 608, true, "On the air 3:12 · ID by 10:13"], ["answering, off the air", "answering", 81, NaN, 392, true, "Off the air · last ID 10:01"], ["not answering", "notAnswering", 0, NaN, 392, true, "Rig not answering at localhost:4532 — reminding every 10 min"], ["no PTT state", "noPtt", 0, 200, 392, true, "Rig at localhost:4532 gives no PTT state — reminding every 10 min"], ["not reached yet", "waiting", 0, NaN, 1, true, "Reaching the rig at localhost:4532"]].map(row => ({
+                        "tag": row[0],
+                        "link": row[1],
+                        "lastId": row[2],
+                        "keyDown": row[3],
+                        "instant": row[4],
+                        "h24": row[5],
+                        "line": row[6]
+                    }));
+    }
+
+    function test_airLine(data) {
+        const origin = Date.parse("2026-12-18T10:00:00Z");
+        const count = {
+            "lastId": origin + data.lastId * 1000,
+            "keyDown": origin + data.keyDown * 1000
+        };
+        const r = {
+            "mode": AlertRule.onTheAir,
+            "interval": 10,
+            "start": AlertRule.airCountStart(count, data.link),
+            "offsetAt": zoneOffsets("UTC")
+        };
+        const instant = origin + data.instant * 1000 + 5;
+        const line = AlertRule.airLine(instant, r, count, data.link, "localhost:4532", data.h24, AlertRule.nextDue(instant, r));
+        compare(AlertRule.nextAlertLine(line.lead, line.countdown), data.line);
+    }
+
     function test_formatCountdown_data() {
         return [[0, "0:00"], [1, "0:01"], [59, "0:59"], [60, "1:00"], [272, "4:32"], [3599, "59:59"], [3600, "1:00:00"], [3845, "1:04:05"], [86400, "24:00:00"]].map(row => ({
                         "tag": "" + row[0],

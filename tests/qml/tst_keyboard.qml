@@ -330,8 +330,9 @@ TestCase {
         compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState);
     }
 
-    // Up and Down in the closed sound list step through the sounds and over "Custom WAV..."
-    // without opening the file dialog; Return on it in the open list opens the dialog.
+    // Up and Down in the closed sound list step through the sounds, over "Custom WAV..." to the
+    // tones and back, without opening the file dialog; Return on it in the open list opens the
+    // dialog.
     function test_arrows_pass_over_the_custom_sound() {
         SettingsManager.setSoundType(0);
         const window = openSettings();
@@ -343,6 +344,13 @@ TestCase {
         compare(combo.currentIndex, 3);
         compare(SettingsManager.soundType, 3, "the custom sound is chosen");
         wait(300);
+        compare(dialog.visible, false, "the arrows did not open the file dialog");
+        // Past it, the tones.
+        keyClick(Qt.Key_Down);
+        compare(SettingsManager.soundType, 4, "the low tone is chosen");
+        compare(combo.displayText, "Tone 500 Hz");
+        keyClick(Qt.Key_Up);
+        compare(SettingsManager.soundType, 3);
         compare(dialog.visible, false, "the arrows did not open the file dialog");
         keyClick(Qt.Key_Up);
         compare(SettingsManager.soundType, 2);

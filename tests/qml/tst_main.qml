@@ -253,6 +253,70 @@ TestCase {
         compare(window.time, data.utc ? (data.h24 ? "01:25:28" : "1:25:28 AM") : (data.h24 ? "10:25:28" : "10:25:28 AM"));
     }
 
+    // "On the Air": the rig is asked only while that count runs; "Identified" shows in that mode,
+    // and its click and key I restart the count at the whole second they come in.
+    function test_onTheAirControls() {
+        const clocked = createTemporaryObject(clockedMain, testCase, {
+                "now": new Date(2026, 11, 18, 10, 23, 17, 412).getTime()
+            });
+        clocked.timerMinutes = 10;
+        clocked.alertMode = "OnTheHour";
+        clocked.timerActive = false;
+        const button = findChild(clocked, "identifiedButton");
+        compare(button.visible, false);
+        compare(Rig.enabled, false, "no rig link in the other modes");
+        clocked.alertMode = "OnTheAir";
+        compare(button.visible, true);
+        compare(button.enabled, false, "nothing to restart while disarmed");
+        compare(Rig.enabled, false, "no rig link while disarmed");
+        clocked.toggleTimer();
+        compare(Rig.enabled, true);
+        compare(Rig.address, "localhost:4532");
+        compare(clocked.airCount.lastId, new Date(2026, 11, 18, 10, 23, 17).getTime());
+        verify(isNaN(clocked.airCount.keyDown));
+        compare(button.enabled, true);
+        compare(button.Accessible.description, "Restart the count to the next ID (key I)");
+        clocked.now = new Date(2026, 11, 18, 10, 30, 2, 999).getTime();
+        mouseClick(button);
+        compare(clocked.airCount.lastId, new Date(2026, 11, 18, 10, 30, 2).getTime());
+        clocked.now = new Date(2026, 11, 18, 10, 31, 45, 5).getTime();
+        clocked.requestActivate();
+        tryVerify(() => clocked.active, 5000, "the window is active");
+        keyClick(Qt.Key_I);
+        compare(clocked.airCount.lastId, new Date(2026, 11, 18, 10, 31, 45).getTime());
+        clocked.rigAddress = "127.0.0.1:1";
+        compare(Rig.address, "127.0.0.1:1");
+        tryCompare(Rig, "link", "notAnswering", 5000);
+        clocked.tick(new Date(clocked.now));
+        compare(clocked.nextAlert, "Rig not answering at 127.0.0.1:1 — reminding every 10 min");
+        clocked.alertMode = "FromStart";
+        compare(Rig.enabled, false, "the link ends with the mode");
+        compare(button.visible, false);
+    }
+
+    // Key T speaks the next-alert line while armed, and nothing while disarmed.
+    function test_keySpeaksTheLine() {
+        const clocked = createTemporaryObject(clockedMain, testCase, {
+                "now": new Date(2026, 11, 18, 10, 25, 28, 5).getTime()
+            });
+        clocked.timerMinutes = 10;
+        clocked.use24HourClock = true;
+        clocked.useUtcTime = false;
+        clocked.alertMode = "OnTheHour";
+        clocked.timerActive = false;
+        clocked.requestActivate();
+        tryVerify(() => clocked.active, 5000, "the window is active");
+        const announcer = findChild(clocked, "announcer");
+        keyClick(Qt.Key_T);
+        compare(announcer.visible, false, "nothing to say while disarmed");
+        clocked.timerActive = true;
+        clocked.tick(new Date(clocked.now));
+        keyClick(Qt.Key_T);
+        compare(announcer.visible, true);
+        compare(announcer.Accessible.role, Accessible.Notification);
+        compare(announcer.Accessible.name, "Next alert 10:30, in 4:32", "spoken with a comma, not a middle dot");
+    }
+
     // Arming starts the count at the whole second of the click; disarming keeps it; arming again
     // starts it anew.
     function test_armingStartsTheCount() {

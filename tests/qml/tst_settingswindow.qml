@@ -82,6 +82,7 @@ TestCase {
         main.timerMinutes = 0;
         main.showBothTimes = false;
         main.alertMode = "OnTheHour";
+        main.rigAddress = "localhost:4532";
         SettingsManager.stopSound();
         SettingsManager.saveWavFile("");
         SettingsManager.setSoundType(0);
@@ -133,7 +134,7 @@ TestCase {
         tryVerify(() => window.width === data.width && window.height === data.height, 5000, "resized");
         waitForRendering(window.contentItem);
         verify(window.contentScale <= 1);
-        for (const name of ["soundCombo", "testSoundButton", "volumeSlider", "toggleVisual", "toggleAudio", "clockFormatButton", "utcSwitch", "intervalButton", "manualSwitch", "bothTimesSwitch", "alertModeSwitch"]) {
+        for (const name of ["soundCombo", "testSoundButton", "volumeSlider", "toggleVisual", "toggleAudio", "clockFormatButton", "utcSwitch", "intervalButton", "manualSwitch", "bothTimesSwitch", "alertModeCombo"]) {
             const item = part(name);
             const topLeft = item.mapToItem(window.contentItem, 0, 0);
             const bottomRight = item.mapToItem(window.contentItem, item.width, item.height);
@@ -147,7 +148,7 @@ TestCase {
     // The rows from top to bottom, each control with its text and tooltip.
     function test_rows_and_texts() {
         openSettings();
-        const rows = [["soundCombo", "testSoundButton"], ["fileNameLabel"], ["volumeSlider"], ["toggleVisual", "toggleAudio"], ["clockFormatButton", "utcSwitch"], ["intervalButton", "manualSwitch"], ["bothTimesSwitch", "alertModeSwitch"]];
+        const rows = [["soundCombo", "testSoundButton"], ["fileNameLabel"], ["volumeSlider"], ["toggleVisual", "toggleAudio"], ["clockFormatButton", "utcSwitch"], ["intervalButton", "manualSwitch"], ["bothTimesSwitch", "alertModeCombo"]];
         let previousBottom = -1;
         for (const row of rows) {
             const top = part(row[0]).mapToItem(window.contentItem, 0, 0).y;
@@ -161,8 +162,9 @@ TestCase {
         }
         verify(part("fileNameLabel").mapToItem(window.contentItem, 0, 0).x > 0, "the file label is centred");
         const combo = part("soundCombo");
-        compare(combo.count, 4);
-        compare([0, 1, 2, 3].map(i => combo.textAt(i)), ["Bell", "Chime", "Ping", "Custom WAV..."]);
+        // The index is the sound's type: the tones come after Custom's 3.
+        compare(combo.count, 7);
+        compare([0, 1, 2, 3, 4, 5, 6].map(i => combo.textAt(i)), ["Bell", "Chime", "Ping", "Custom WAV...", "Tone 500 Hz", "Tone 1000 Hz", "Tone 2000 Hz"]);
         const tips = {
             "soundCombo": "  Select the sound for the audio alert  ",
             "testSoundButton": "  Preview the current sound selection ",
@@ -173,7 +175,7 @@ TestCase {
             "intervalButton": "  Select the time between alerts  ",
             "manualSwitch": "  Have the alert screen autmaticaly dismissed\n" + " ".repeat(16) + "or require a mouse click  ",
             "bothTimesSwitch": "  Show local time and UTC together  ",
-            "alertModeSwitch": "  Count the interval from the full hour\n" + " ".repeat(16) + "or from activating the timer  "
+            "alertModeCombo": "  Count the interval from the full hour, from activating\n" + " ".repeat(16) + "the timer or from the first key-down  "
         };
         for (const name in tips)
             compare(part(name).toolTipText, tips[name], name);
@@ -196,7 +198,7 @@ TestCase {
                 "utc": false,
                 "autoClose": true,
                 "both": false,
-                "fromStart": false,
+                "mode": "OnTheHour",
                 "buttons": {}
             }, {
                 "tag": "everything switched",
@@ -206,7 +208,17 @@ TestCase {
                 "utc": true,
                 "autoClose": false,
                 "both": true,
-                "fromStart": true,
+                "mode": "FromStart",
+                "buttons": {}
+            }, {
+                "tag": "on the air",
+                "visual": true,
+                "audio": true,
+                "h24": false,
+                "utc": false,
+                "autoClose": true,
+                "both": false,
+                "mode": "OnTheAir",
                 "buttons": {}
             }, {
                 "tag": "stored buttons contradict the switches",
@@ -216,7 +228,7 @@ TestCase {
                 "utc": false,
                 "autoClose": true,
                 "both": true,
-                "fromStart": false,
+                "mode": "OnTheHour",
                 "buttons": {
                     "toggleVisualactivateState": true,
                     "toggleVisualactivateColor": "#4490ed",
@@ -238,17 +250,25 @@ TestCase {
         main.useUtcTime = data.utc;
         main.autoCloseEnabled = data.autoClose;
         main.showBothTimes = data.both;
-        main.alertMode = data.fromStart ? "FromStart" : "OnTheHour";
+        main.alertMode = data.mode;
         for (const key in data.buttons)
             store("Buttons/" + key, data.buttons[key]);
         openSettings();
-        const expected = [["toggleVisual", data.visual, data.visual ? "Visual Active" : "Visual Muted", data.visual ? "#4490ed" : "yellow"], ["toggleAudio", data.audio, data.audio ? "Audio Active" : "Audio Muted", data.audio ? "#4490ed" : "yellow"], ["clockFormatButton", data.h24, data.h24 ? "24 Hour Format" : "12 Hour Format", data.h24 ? "yellow" : "#4490ed"], ["utcSwitch", data.utc, data.utc ? "UTC" : "Local Time", data.utc ? "yellow" : "#4490ed"], ["manualSwitch", !data.autoClose, data.autoClose ? "Auto" : "Manual", data.autoClose ? "#4490ed" : "yellow"], ["bothTimesSwitch", data.both, "Show Both Times", data.both ? "yellow" : "#4490ed"], ["alertModeSwitch", data.fromStart, data.fromStart ? "From Start" : "On the Hour", data.fromStart ? "yellow" : "#4490ed"]];
+        const expected = [["toggleVisual", data.visual, data.visual ? "Visual Active" : "Visual Muted", data.visual ? "#4490ed" : "yellow"], ["toggleAudio", data.audio, data.audio ? "Audio Active" : "Audio Muted", data.audio ? "#4490ed" : "yellow"], ["clockFormatButton", data.h24, data.h24 ? "24 Hour Format" : "12 Hour Format", data.h24 ? "yellow" : "#4490ed"], ["utcSwitch", data.utc, data.utc ? "UTC" : "Local Time", data.utc ? "yellow" : "#4490ed"], ["manualSwitch", !data.autoClose, data.autoClose ? "Auto" : "Manual", data.autoClose ? "#4490ed" : "yellow"], ["bothTimesSwitch", data.both, "Show Both Times", data.both ? "yellow" : "#4490ed"]];
         for (const [name, state, label, colour] of expected) {
             const button = part(name);
             compare(button.buttonState, state, name);
             compare(button.text, label, name);
             verify(colorIs(button.buttonColor, colour), name + " is " + colour + ", not " + button.buttonColor);
         }
+        const modeNames = {
+            "OnTheHour": "On the Hour",
+            "FromStart": "From Start",
+            "OnTheAir": "On the Air"
+        };
+        compare(part("alertModeCombo").displayText, modeNames[data.mode]);
+        compare(part("alertModeCombo").Accessible.name, "Count: " + modeNames[data.mode]);
+        compare(part("rigAddressField").visible, data.mode === "OnTheAir", "the rig's address is asked for in \"On the Air\" only");
         // The group keeps what the window shows.
         tryVerify(() => stored("Buttons/toggleVisualactivateState") === String(data.visual), 5000, "the visual toggle's state is stored");
         compare(stored("Buttons/manualSwitchButtonState"), String(!data.autoClose));
@@ -314,14 +334,49 @@ TestCase {
                 "values": [false, true],
                 "labels": ["Show Both Times", "Show Both Times"],
                 "accessibleName": "Show Both Times"
-            }, {
-                "tag": "on the hour / from the start",
-                "name": "alertModeSwitch",
-                "property": "alertMode",
-                "values": ["OnTheHour", "FromStart"],
-                "labels": ["From Start", "On the Hour"],
-                "accessibleName": "From Start"
             }];
+    }
+
+    // The count's mode is chosen from a drop-down that shows all three, by mouse and by keyboard;
+    // the choice is the main window's and is stored, and "On the Air" asks for the rig's address.
+    function test_alertModeChoice() {
+        openSettings();
+        const combo = part("alertModeCombo");
+        compare(combo.count, 3);
+        compare([0, 1, 2].map(i => combo.textAt(i)), ["On the Hour", "From Start", "On the Air"]);
+        compare(main.alertMode, "OnTheHour");
+        compare(combo.Accessible.name, "Count: On the Hour");
+        mouseClick(combo);
+        tryVerify(() => combo.popup.opened, 5000, "the list opens");
+        const row = findChild(combo.popup.contentItem, "modeRow2");
+        verify(row, "the list shows \"On the Air\"");
+        mouseClick(row);
+        tryVerify(() => !combo.popup.visible, 5000, "the list closes");
+        compare(main.alertMode, "OnTheAir");
+        compare(combo.Accessible.name, "Count: On the Air");
+        tryVerify(() => stored("MainWindow/alertMode") === "OnTheAir", 5000, "the mode is stored");
+        const field = part("rigAddressField");
+        verify(field.visible, "the rig's address is asked for");
+        compare(field.text, "localhost:4532");
+        compare(field.Accessible.name, "Rig address (rigctld host:port)");
+        field.forceActiveFocus();
+        field.selectAll();
+        keyClick(Qt.Key_Delete);
+        field.insert(0, "shack:4575");
+        keyClick(Qt.Key_Return);
+        compare(main.rigAddress, "shack:4575");
+        tryVerify(() => stored("MainWindow/rigAddress") === "shack:4575", 5000, "the address is stored");
+        field.selectAll();
+        keyClick(Qt.Key_Delete);
+        keyClick(Qt.Key_Return);
+        compare(main.rigAddress, "localhost:4532", "an empty address is the default");
+        // By keyboard: up goes back to "From Start" without opening the list.
+        combo.forceActiveFocus();
+        keyClick(Qt.Key_Up);
+        compare(main.alertMode, "FromStart");
+        verify(!field.visible, "no address outside \"On the Air\"");
+        keyClick(Qt.Key_Up);
+        compare(main.alertMode, "OnTheHour");
     }
 
     function test_count_and_display_switches(data) {

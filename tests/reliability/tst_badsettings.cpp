@@ -1,6 +1,7 @@
 // Bad settings files: the sound service and the main window start from every one of them, show the
 // clock, take the default wherever a value is unusable (0 where a non-number gives 0), and what
 // the user changes afterwards is kept.
+#include "riglink.h"
 #include "screens.h"
 #include "settingsmanager.h"
 
@@ -92,6 +93,7 @@ QObject *TestBadSettings::loadMain(QQmlApplicationEngine &engine, SettingsManage
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("SettingsManager"), &settings);
     engine.rootContext()->setContextProperty(QStringLiteral("Screens"), new Screens(&engine));
+    engine.rootContext()->setContextProperty(QStringLiteral("Rig"), new RigLink(&engine));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ovrin/lumetra/Main.qml")));
     return engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst();
 }
