@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the clock and runs every test on a private X server (with a window manager) and a private
-# PulseAudio server whose null sink the end-to-end tests record.
+# Builds the clock and runs every test, side by side. The end-to-end, fault and package tests each
+# start their own X server, window manager, session bus and sound server (tests/e2e/lib.sh); the
+# others share the private X server (with a window manager) and PulseAudio server with a null sink
+# started here.
 # Usage: scripts/test.sh [ctest arguments...]      Build directory: $BUILD_DIR (default build-tests).
 set -euo pipefail
 

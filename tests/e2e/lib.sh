@@ -202,13 +202,20 @@ click_window() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# start_recording: records the test sink's monitor to a new REC_FILE.
+# start_recording: records the test sink's monitor to a new REC_FILE; returns once it records.
 start_recording() {
   REC_FILE=$E2E_DIR/rec-$(date +%s%N).wav
   parecord --latency-msec=20 --device="$TAVREL_TEST_SINK.monitor" --file-format=wav \
     --rate=44100 --channels=1 "$REC_FILE" &
   REC_PID=$!
-  sleep 0.3
+  # A new stream delivers its first samples a moment after it is made (here up to about 2 s),
+  # and what plays before that is not in the file: the recording runs once they are written.
+  for _ in $(seq 300); do
+    [ "$(stat -c %s "$REC_FILE" 2> /dev/null || echo 0)" -gt 44 ] && return 0
+    kill -0 "$REC_PID" 2> /dev/null || fail "the recording of $TAVREL_TEST_SINK.monitor ended at once"
+    sleep 0.05
+  done
+  fail "the recording of $TAVREL_TEST_SINK.monitor got no samples within 15 s"
 }
 
 # stop_recording: ends the recording; REC_FILE stays. A new stream may take a moment to deliver
