@@ -128,7 +128,10 @@ start_sound_server() {
   mkdir -p -m 700 "$run/pulse" "$run/home"
   export PULSE_SERVER=unix:$run/pulse/native
   export TAVREL_TEST_SINK=tavrel_null
-  HOME=$run/home PULSE_RUNTIME_PATH=$run/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  # Off the session bus: a server there takes the bus name org.PulseAudio1, and a second one on the
+  # same bus (a test's own beside its servers') refuses to start.
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$run/pulse/no-bus HOME=$run/home PULSE_RUNTIME_PATH=$run/pulse \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --disable-shm=yes --log-target=file:"$run/pulseaudio.log" \
     --load="module-null-sink sink_name=$TAVREL_TEST_SINK" \
     --load="module-native-protocol-unix socket=$run/pulse/native auth-anonymous=1" \
