@@ -13,7 +13,12 @@ set -euo pipefail
 E2E_EXE=$(readlink -f "$1")
 # The test suite's tests keep their folders in the suite's own directory, where its last check
 # looks for what they left behind.
-E2E_DIR=$(mktemp -d "${TAVREL_TEST_TMP:-${TMPDIR:-/tmp}}/tavrel-e2e.XXXXXX")
+# (Paths stay short: the settings window shows the settings file's path, which tests read.)
+if [ -n "${TAVREL_TEST_TMP:-}" ]; then
+  E2E_DIR=$(mktemp -d "$TAVREL_TEST_TMP/e2e.XXXXXX")
+else
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-e2e.XXXXXX")
+fi
 E2E_BIN=$E2E_DIR/bin
 INI=$E2E_BIN/Selvane.ini
 E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(dirname "$E2E_EXE")/e2e-artifacts}
@@ -352,10 +357,16 @@ click_activate() {
   click_window "$1" "$(($(xwininfo -id "$1" | awk '/^ *Width:/ { print $NF }') / 2))" "$y"
 }
 
-# ocr_window ID: the text a window shows, read from a screenshot of it.
+# ocr_window ID: the text a window shows, read from a screenshot of it: two readings, one after
+# the other. The screenshot made black and white and then scaled reads light type on dark and
+# grey type best; scaled first, small type keeps the shapes of its letters (made black and white
+# first, a word of the settings window's red message beside a random folder name was misread now
+# and then: "home" as "hame" or "home;").
 ocr_window() {
   import -window "$1" "$E2E_DIR/ocr-window.png"
   convert "$E2E_DIR/ocr-window.png" -colorspace gray -negate -threshold 60% -resize 200% "$E2E_DIR/ocr.png"
+  tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
+  convert "$E2E_DIR/ocr-window.png" -resize 300% -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
   tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
 }
 
