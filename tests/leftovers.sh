@@ -19,6 +19,9 @@ if [ "$1" = begin ]; then
   exit 0
 fi
 
+# Without the directory, no test that needs it has run since the last check.
+[ -d "$dir" ] || { echo "ok: no test made servers of its own since the last check"; exit 0; }
+
 # ours PID: the process is none of this script's own.
 ours() {
   local pid=$1
