@@ -14,8 +14,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING
 cmake --build "$build" --parallel
 
 run=$(mktemp -d /tmp/tavrel-test.XXXXXX)
+# The folders of the tests that start their own servers, this run's own (tests/CMakeLists.txt).
+TAVREL_TEST_TMP=$(mktemp -d /tmp/tavrel-XXXXXXXX)
+export TAVREL_TEST_TMP
 source "$root/scripts/servers.sh"
-trap 'servers_stop; rm -rf "$run"' EXIT
+trap 'servers_stop; rm -rf "$run" "$TAVREL_TEST_TMP"' EXIT
 trap 'exit 130' INT TERM
 
 mkdir -m 700 "$run/xdg" "$run/home"

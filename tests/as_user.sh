@@ -15,10 +15,12 @@ if [ "${1:-}" = --only-as-root ]; then
 fi
 if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
 
-# A home of its own unless the command sets one (env HOME=... COMMAND), in the test suite's
-# directory when there is one; its temporary files go there too (the caller's may be closed to
-# the user).
-home=$(mktemp -d "${TAVREL_TEST_TMP:-/tmp}/tavrel-nobody.XXXXXX")
+# A home of its own unless the command sets one (env HOME=... COMMAND), in the run's directory
+# when an end-to-end test runs it (tests/e2e/lib.sh); its temporary files go there too (the
+# caller's may be closed to the user).
+suite_dir=/tmp
+[ -z "${TAVREL_SUITE:-}" ] || suite_dir=$TAVREL_TEST_TMP
+home=$(mktemp -d "$suite_dir/tavrel-nobody.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 chown nobody:nogroup "$home"
 env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$home" \

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # What the tests that start servers of their own leave behind, checked once they have all ended.
-#   leftovers.sh begin    a fresh suite directory (TAVREL_TEST_TMP), before the first such test
+#   leftovers.sh begin    the run's directory (TAVREL_TEST_TMP, else TAVREL_TEST_TMP_DEFAULT),
+#                         before the first such test; it must hold nothing yet
 #   leftovers.sh check    after the last: lists every process of theirs still running (each has
-#                         TAVREL_SUITE in its environment), every X socket (or lock file) of a
-#                         display one of them started and left (scripts/servers.sh notes each in
-#                         the suite directory), and every folder left in the suite directory;
-#                         fails if there is any, and then removes them.
+#                         TAVREL_SUITE, the directory's name, in its environment), every X
+#                         socket (or lock file) of a display one of them started and left
+#                         (scripts/servers.sh notes each in the directory), and every folder left
+#                         in the directory; fails if there is any, and then removes them.
 set -euo pipefail
-: "${TAVREL_TEST_TMP:?}" "${TAVREL_SUITE:?}"
-dir=$TAVREL_TEST_TMP
+dir=${TAVREL_TEST_TMP:-${TAVREL_TEST_TMP_DEFAULT:?}}
+TAVREL_SUITE=${dir##*/}
 
 if [ "$1" = begin ]; then
-  rm -rf "$dir"
   # Open to all (not writable): tests run some programs as another user, with a home in here.
   mkdir -m 755 -p "$dir"
+  chmod 755 "$dir"
+  held=$(find "$dir" -mindepth 1 -maxdepth 1 ! -name displays)
+  if [ -n "$held" ]; then
+    echo "$dir is in use by another run in this build directory, or holds what an earlier run"
+    echo "left when it was stopped before its check; remove it once no run uses it:"
+    echo "$held"
+    exit 1
+  fi
   : > "$dir/displays"
   echo "the tests keep their folders in $dir"
   exit 0

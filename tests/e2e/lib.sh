@@ -11,10 +11,13 @@
 set -euo pipefail
 
 E2E_EXE=$(readlink -f "$1")
-# The test suite's tests keep their folders in the suite's own directory, where its last check
-# looks for what they left behind.
+# In the test suite, the tests keep their folders in the run's directory, and mark the programs
+# they start with its name, where its last check (tests/leftovers.sh) looks for what they left.
 # (Paths stay short: the settings window shows the settings file's path, which tests read.)
-if [ -n "${TAVREL_TEST_TMP:-}" ]; then
+TAVREL_TEST_TMP=${TAVREL_TEST_TMP:-${TAVREL_TEST_TMP_DEFAULT:-}}
+if [ -n "$TAVREL_TEST_TMP" ]; then
+  export TAVREL_TEST_TMP
+  export TAVREL_SUITE=${TAVREL_TEST_TMP##*/}
   E2E_DIR=$(mktemp -d "$TAVREL_TEST_TMP/e2e.XXXXXX")
 else
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-e2e.XXXXXX")
