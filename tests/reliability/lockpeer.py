@@ -47,10 +47,21 @@ def closed_by_peer(sock, seconds):
 
 
 def connect(name, seconds=WAIT_SECONDS):
-    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    sock.settimeout(seconds)
-    sock.connect(address(name))
-    return sock
+    """A connection, once the clock's queue of connections has room (right after a flood it may
+    still be full, and a Unix socket then refuses at once, EAGAIN, rather than waiting): tried
+    again until that many seconds have passed."""
+    deadline = time.monotonic() + seconds
+    while True:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock.settimeout(seconds)
+        try:
+            sock.connect(address(name))
+            return sock
+        except BlockingIOError:
+            sock.close()
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.005)
 
 
 def barrier(name):
