@@ -13,7 +13,7 @@ TAVREL_SUITE=${dir##*/}
 
 if [ "$1" = begin ]; then
   # Open to all (not writable): tests run some programs as another user, with a home in here.
-  mkdir -m 755 -p "$dir"
+  mkdir -p "$dir"
   chmod 755 "$dir"
   held=$(find "$dir" -mindepth 1 -maxdepth 1 ! -name displays)
   if [ -n "$held" ]; then
