@@ -15,11 +15,15 @@ if [ "${1:-}" = --only-as-root ]; then
 fi
 if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
 
-# A home of its own unless the command sets one (env HOME=... COMMAND).
-home=$(mktemp -d /tmp/tavrel-nobody.XXXXXX)
+# A home of its own unless the command sets one (env HOME=... COMMAND), in the run's directory
+# when an end-to-end test runs it (tests/e2e/lib.sh); its temporary files go there too (the
+# caller's may be closed to the user).
+suite_dir=/tmp
+[ -z "${TAVREL_SUITE:-}" ] || suite_dir=$TAVREL_TEST_TMP
+home=$(mktemp -d "$suite_dir/tavrel-nobody.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 chown nobody:nogroup "$home"
-env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home" \
+env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$home" \
   setpriv --reuid=nobody --regid=nogroup --clear-groups "$@" &
 child=$!
 # A signal to this script (a test ending the clock) goes on to the command.

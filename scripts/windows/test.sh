@@ -8,6 +8,9 @@
 #   TAVREL_WINE_AUDIO   "pulse" (default) gives Wine a private PulseAudio server with a null sink;
 #                       "off" runs Wine without a sound driver (Qt 6.4's Windows audio device
 #                       code then crashes, see the last check)
+#   DISPLAY             an X server (with a window manager) to run on; without one, a private
+#                       Xvfb with openbox
+#   TMPDIR              where its run folder (the Wine prefix, the unpacked zip) goes (default /tmp)
 # Screenshots and logs go to TAVREL_WINE_ARTIFACTS (default build-windows/wine-artifacts).
 # Not part of scripts/test.sh: it needs the Qt for Windows of scripts/windows/build-qt.sh.
 set -euo pipefail
@@ -32,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
 fi
 
-run=$(mktemp -d /tmp/tavrel-wine.XXXXXX)
+run=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-wine.XXXXXX")
 rm -rf "$art"
 mkdir -p "$art"
 source "$root/scripts/servers.sh"
@@ -47,7 +50,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-start_x_server "$run" --window-manager
+if [ -n "${DISPLAY:-}" ]; then
+  xdpyinfo > /dev/null 2>&1 || { echo "the X server DISPLAY=$DISPLAY does not answer"; exit 1; }
+  echo "on the given display $DISPLAY"
+else
+  start_x_server "$run" --window-manager
+fi
 export WINEPREFIX=$run/prefix WINEARCH=win64 WINEDEBUG=-all
 overrides="mscoree,mshtml="
 case "$audio" in

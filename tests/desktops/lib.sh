@@ -3,10 +3,12 @@
 # the other program (a Wayland terminal whose typed lines land in a file), and the checks on
 # a window list. Each desktop's test supplies desktop_windows, desktop_click, desktop_type and
 # desktop_screenshot, then sources tests/e2e/lib.sh for the clock's faked time and settings file.
-# shellcheck disable=SC2034 # DESKTOP_TESTS and APP_PID are for the tests that source this file
+# shellcheck disable=SC2034 # DESKTOP_TESTS, APP_PID and TAVREL_E2E_SERVERS are for the tests and lib.sh
 set -euo pipefail
 
 DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The desktop is the display, and tests/desktops/run.sh gives the sound server.
+TAVREL_E2E_SERVERS=given
 RUN=$(mktemp -d /tmp/tavrel-desktop.XXXXXX)
 chmod 700 "$RUN"
 mkdir -m 700 "$RUN/xdg" "$RUN/home"

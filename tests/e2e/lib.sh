@@ -2,15 +2,26 @@
 # Shared helpers of the end-to-end tests: a private copy of the clock with its own settings file,
 # its wall clock moved by libfaketime, recordings of the test sink, and windows found by title.
 # Source it as: source "$(dirname "$0")/lib.sh" "$1"   ($1 is the Tavrel executable).
-# Needs DISPLAY, PULSE_SERVER and TAVREL_TEST_SINK, which scripts/test.sh sets.
+# Each test that sources it gets servers of its own, so tests run side by side: an X server with
+# a window manager, a D-Bus session bus (unless it already runs under one of its own, see a11y.sh),
+# a PulseAudio server with the null sink TAVREL_TEST_SINK, and its own runtime, home and temporary
+# directories; all of them end, and their files go, when the test ends, however it ends. A test
+# that brings its own display and sound server (the desktop tests) sets TAVREL_E2E_SERVERS=given
+# first, and DISPLAY and PULSE_SERVER are then the ones it gives.
 set -euo pipefail
 
-: "${DISPLAY:?the end-to-end tests need an X display (run scripts/test.sh)}"
-: "${PULSE_SERVER:?the end-to-end tests need a PulseAudio server (run scripts/test.sh)}"
-TAVREL_TEST_SINK=${TAVREL_TEST_SINK:-tavrel_null}
-
 E2E_EXE=$(readlink -f "$1")
-E2E_DIR=$(mktemp -d /tmp/tavrel-e2e.XXXXXX)
+# In the test suite, the tests keep their folders in the run's directory, and mark the programs
+# they start with its name, where its last check (tests/leftovers.sh) looks for what they left.
+# (Paths stay short: the settings window shows the settings file's path, which tests read.)
+TAVREL_TEST_TMP=${TAVREL_TEST_TMP:-${TAVREL_TEST_TMP_DEFAULT:-}}
+if [ -n "$TAVREL_TEST_TMP" ]; then
+  export TAVREL_TEST_TMP
+  export TAVREL_SUITE=${TAVREL_TEST_TMP##*/}
+  E2E_DIR=$(mktemp -d "$TAVREL_TEST_TMP/e2e.XXXXXX")
+else
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-e2e.XXXXXX")
+fi
 E2E_BIN=$E2E_DIR/bin
 INI=$E2E_BIN/Selvane.ini
 E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(dirname "$E2E_EXE")/e2e-artifacts}
@@ -20,6 +31,40 @@ APP_PID=
 REC_PID=
 REC_FILE=
 REC_START=
+E2E_SERVER_PIDS=()
+E2E_SERVER_DISPLAYS=()
+
+# e2e_cleanup's own part: the servers of start_e2e_servers, after any the test started itself.
+e2e_stop_servers() {
+  if declare -F servers_stop > /dev/null; then
+    servers_stop
+    server_pids=("${E2E_SERVER_PIDS[@]}")
+    server_displays=("${E2E_SERVER_DISPLAYS[@]}")
+    servers_stop
+  fi
+  E2E_SERVER_PIDS=()
+  E2E_SERVER_DISPLAYS=()
+}
+
+# start_e2e_servers: the test's own servers and directories (see above). Those a test starts
+# later with scripts/servers.sh (another screen size, a sound server it stops) come on top and
+# are its own to stop; the ones here stay out of its server_pids.
+start_e2e_servers() {
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/servers.sh"
+  local run=$E2E_DIR/own-servers
+  mkdir -m 700 "$run" "$E2E_DIR/own-runtime" "$E2E_DIR/own-home"
+  # Open to all, as /tmp is: some tests run the clock as another user.
+  mkdir -m 1777 "$E2E_DIR/tmp"
+  export XDG_RUNTIME_DIR=$E2E_DIR/own-runtime HOME=$E2E_DIR/own-home TMPDIR=$E2E_DIR/tmp
+  export XDG_CONFIG_HOME=$HOME/.config
+  if [ -z "${TAVREL_A11Y_SESSION:-}" ]; then start_session_bus "$run" || exit 1; fi
+  start_x_server "$run" --window-manager || exit 1
+  start_sound_server "$run" || exit 1
+  E2E_SERVER_PIDS=("${server_pids[@]}")
+  E2E_SERVER_DISPLAYS=("${server_displays[@]}")
+  server_pids=()
+  server_displays=()
+}
 
 FAKETIME_LIB=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$' || true)
 [ -n "$FAKETIME_LIB" ] || { echo "libfaketime is not installed"; exit 1; }
@@ -29,9 +74,20 @@ echo "+0" > "$FAKETIME_FILE"
 e2e_cleanup() {
   stop_recording
   stop_clock
+  # The screen reader's programs (a11y.sh) go before the display and buses they use.
+  if declare -F a11y_cleanup > /dev/null; then a11y_cleanup; fi
+  e2e_stop_servers
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$E2E_DIR"; else echo "kept $E2E_DIR"; fi
 }
 trap e2e_cleanup EXIT
+
+if [ "${TAVREL_E2E_SERVERS:-}" = given ]; then
+  : "${DISPLAY:?the test gives no X display}"
+  : "${PULSE_SERVER:?the test gives no PulseAudio server}"
+  TAVREL_TEST_SINK=${TAVREL_TEST_SINK:-tavrel_null}
+else
+  start_e2e_servers
+fi
 
 fail() {
   echo "FAIL: $*" >&2
@@ -154,13 +210,20 @@ click_window() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# start_recording: records the test sink's monitor to a new REC_FILE.
+# start_recording: records the test sink's monitor to a new REC_FILE; returns once it records.
 start_recording() {
   REC_FILE=$E2E_DIR/rec-$(date +%s%N).wav
   parecord --latency-msec=20 --device="$TAVREL_TEST_SINK.monitor" --file-format=wav \
     --rate=44100 --channels=1 "$REC_FILE" &
   REC_PID=$!
-  sleep 0.3
+  # A new stream delivers its first samples a moment after it is made (here up to about 2 s),
+  # and what plays before that is not in the file: the recording runs once they are written.
+  for _ in $(seq 300); do
+    [ "$(stat -c %s "$REC_FILE" 2> /dev/null || echo 0)" -gt 44 ] && return 0
+    kill -0 "$REC_PID" 2> /dev/null || fail "the recording of $TAVREL_TEST_SINK.monitor ended at once"
+    sleep 0.05
+  done
+  fail "the recording of $TAVREL_TEST_SINK.monitor got no samples within 15 s"
 }
 
 # stop_recording: ends the recording; REC_FILE stays. A new stream may take a moment to deliver
@@ -297,10 +360,16 @@ click_activate() {
   click_window "$1" "$(($(xwininfo -id "$1" | awk '/^ *Width:/ { print $NF }') / 2))" "$y"
 }
 
-# ocr_window ID: the text a window shows, read from a screenshot of it.
+# ocr_window ID: the text a window shows, read from a screenshot of it: two readings, one after
+# the other. The screenshot made black and white and then scaled reads light type on dark and
+# grey type best; scaled first, small type keeps the shapes of its letters (made black and white
+# first, a word of the settings window's red message beside a random folder name was misread now
+# and then: "home" as "hame" or "home;").
 ocr_window() {
   import -window "$1" "$E2E_DIR/ocr-window.png"
   convert "$E2E_DIR/ocr-window.png" -colorspace gray -negate -threshold 60% -resize 200% "$E2E_DIR/ocr.png"
+  tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
+  convert "$E2E_DIR/ocr-window.png" -resize 300% -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
   tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null
 }
 

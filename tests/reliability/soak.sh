@@ -4,23 +4,11 @@
 # once and on time, the settings file must stay valid throughout, and the resident memory after
 # warm-up must stay flat; it is reported every 50 alerts.
 # Usage: tests/reliability/soak.sh [ALERTS (default 200)] [path/to/Tavrel (default build-tests)]
-# Without DISPLAY and PULSE_SERVER it starts a private Xvfb, openbox and PulseAudio of its own.
+# It runs on servers of its own (an X server with openbox, PulseAudio), as every end-to-end test.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 alerts=${1:-200}
 exe=$(readlink -f "${2:-$here/../../build-tests/Tavrel}")
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
-  run=$(mktemp -d /tmp/tavrel-soak.XXXXXX)
-  source "$here/../../scripts/servers.sh"
-  trap 'servers_stop; rm -rf "$run"' EXIT
-  mkdir -m 700 "$run/xdg" "$run/home"
-  export XDG_RUNTIME_DIR=$run/xdg XDG_CONFIG_HOME=$run/home/.config
-  start_x_server "$run" --window-manager
-  start_sound_server "$run"
-  bash "$0" "$alerts" "$exe"
-  exit $?
-fi
 
 source "$here/../e2e/lib.sh" "$exe"
 source "$here/rlib.sh"
