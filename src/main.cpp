@@ -1,4 +1,5 @@
 // Start-up: identity, command line, the sound service and the main window.
+#include "audioserver.h"
 #include "desktopnotifier.h"
 #include "helptext.h"
 #include "platformchoice.h"
@@ -159,6 +160,14 @@ void quietMediaBackend()
             qputenv(variable, QByteArray(""));
     }
     QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
+#endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0) && defined(Q_OS_LINUX)
+    // Qt 6.10 and later play through PipeWire where it runs: at start they try to connect to it,
+    // and where none runs they log "Failed to connect to pipewire instance" on every start before
+    // they take the PulseAudio output. Where no PipeWire socket is found, the PulseAudio output is
+    // asked for at once; where one is, Qt still chooses.
+    if (!qEnvironmentVariableIsSet("QT_AUDIO_BACKEND") && !AudioServer::pipeWireMayAnswer())
+        qputenv("QT_AUDIO_BACKEND", QByteArray("pulseaudio"));
 #endif
 }
 
