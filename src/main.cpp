@@ -159,7 +159,11 @@ void quietMediaBackend()
         if (!qEnvironmentVariableIsSet(variable))
             qputenv(variable, QByteArray(""));
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
+    // Qt 6.11's player also prints FFmpeg's description of every file it opens (its media data
+    // holder's information, "Input #0, wav, from ..."), through FFmpeg's own log on the console.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.multimedia.ffmpeg.info=false\n"
+                       "qt.multimedia.ffmpeg.mediadataholder.info=false"));
 #endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0) && defined(Q_OS_LINUX)
     // Qt 6.10 and later play through PipeWire where it runs: at start they try to connect to it,
