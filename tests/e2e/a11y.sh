@@ -67,9 +67,18 @@ CONF
   A11Y_PIDS+=($!)
   export SPEECHD_ADDRESS=unix_socket:$E2E_DIR/speechd.sock
   for _ in $(seq 50); do [ -S "$E2E_DIR/speechd.sock" ] && break; sleep 0.1; done
+  # Orca looks for other Orcas of this user with pgrep, machine-wide: --replace kills them, also
+  # those of test runs beside this one (in other checkouts or in a Debian root), and without it
+  # Orca will not start beside them. Orca runs in a session of its own, and its pgrep looks only in
+  # its own session, so it meets no Orca but itself.
+  local pgrep
+  pgrep=$(command -v pgrep) || fail "pgrep is not installed"
+  mkdir -p "$E2E_DIR/orca-bin"
+  printf '#!/bin/sh\nexec %s --session 0 "$@"\n' "$pgrep" > "$E2E_DIR/orca-bin/pgrep"
+  chmod +x "$E2E_DIR/orca-bin/pgrep"
   HOME=$E2E_DIR/orca-home XDG_DATA_HOME=$E2E_DIR/orca-home/.local/share \
-    XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config orca --replace --debug-file="$E2E_DIR/orca-debug.txt" \
-    > "$E2E_DIR/orca.out" 2>&1 &
+    XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config PATH="$E2E_DIR/orca-bin:$PATH" \
+    setsid orca --replace --debug-file="$E2E_DIR/orca-debug.txt" > "$E2E_DIR/orca.out" 2>&1 &
   A11Y_PIDS+=($!)
   for _ in $(seq 150); do grep -q "Screen reader on" "$SPOKEN" && return 0; sleep 0.1; done
   fail "Orca did not start: $(tail -n 20 "$E2E_DIR/orca.out") $(tail -n 5 "$E2E_DIR/speechd.out")"
