@@ -47,10 +47,21 @@ def closed_by_peer(sock, seconds):
 
 
 def connect(name, seconds=WAIT_SECONDS):
-    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    sock.settimeout(seconds)
-    sock.connect(address(name))
-    return sock
+    """A connection to the clock's socket. A socket with a time-out does not block, and a full
+    queue (a flood just before, on a busy machine) refuses it for now (EAGAIN): it is tried again
+    until the time is up."""
+    deadline = time.monotonic() + seconds
+    while True:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock.settimeout(seconds)
+        try:
+            sock.connect(address(name))
+            return sock
+        except BlockingIOError:
+            sock.close()
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.005)
 
 
 def barrier(name):
