@@ -68,6 +68,18 @@ ApplicationWindow {
         }
     }
 
+    // Once the file dialog has closed (chosen, cancelled or closed by its window), the keyboard
+    // focus is back on the sound list it was opened from, shown as after a Tab. Qt 6.11 opens its
+    // own file dialog in a window of its own and, when that window closes, leaves this one with
+    // no focused control, where the keys then reach nothing (Escape and the arrows among them).
+    function fileDialogClosed() {
+        fileDialogWindow.hide();
+        if (!visible)
+            return;
+        soundCombo.forceActiveFocus();
+        soundCombo.focusReason = Qt.TabFocusReason;
+    }
+
     // The functions below reach the sound service and the main window (`root`), both from the
     // context this window is created in.
     // qmllint disable unqualified
@@ -570,7 +582,7 @@ ApplicationWindow {
         onAccepted: menuWindow.acceptFile(selectedFile)
         onVisibleChanged: {
             if (!visible)
-                fileDialogWindow.hide();
+                menuWindow.fileDialogClosed();
         }
     }
 

@@ -1,6 +1,10 @@
 // Whether the sound server answers, asked without any of the media framework's waits.
 #include "audioserver.h"
 
+#include <QFileInfo>
+#include <QString>
+#include <QtGlobal>
+
 #ifdef TAVREL_HAVE_PULSEAUDIO
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
@@ -72,3 +76,15 @@ bool AudioServer::answers(int)
 }
 
 #endif
+
+bool AudioServer::pipeWireMayAnswer()
+{
+    if (qEnvironmentVariableIsSet("PIPEWIRE_REMOTE"))
+        return true;
+    for (const char *variable : { "PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR", "USERPROFILE" }) {
+        const QString folder = qEnvironmentVariable(variable);
+        if (!folder.isEmpty())
+            return QFileInfo::exists(folder + QStringLiteral("/pipewire-0"));
+    }
+    return false;
+}

@@ -10,4 +10,9 @@ namespace AudioServer {
 // the clock is built without PulseAudio, it gives true.
 bool answers(int timeoutMs);
 
+// Whether a PipeWire server may be listening for this user: PIPEWIRE_REMOTE names one, or the
+// socket "pipewire-0" is in the runtime folder PipeWire's clients look in (PIPEWIRE_RUNTIME_DIR,
+// else XDG_RUNTIME_DIR, else USERPROFILE). False only where no PipeWire client could connect.
+bool pipeWireMayAnswer();
+
 } // namespace AudioServer

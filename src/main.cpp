@@ -1,4 +1,5 @@
 // Start-up: identity, command line, the sound service and the main window.
+#include "audioserver.h"
 #include "desktopnotifier.h"
 #include "helptext.h"
 #include "platformchoice.h"
@@ -159,7 +160,19 @@ void quietMediaBackend()
         if (!qEnvironmentVariableIsSet(variable))
             qputenv(variable, QByteArray(""));
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
+    // Qt 6.11's player also prints FFmpeg's description of every file it opens (its media data
+    // holder's information, "Input #0, wav, from ..."), through FFmpeg's own log on the console.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.multimedia.ffmpeg.info=false\n"
+                       "qt.multimedia.ffmpeg.mediadataholder.info=false"));
+#endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0) && defined(Q_OS_LINUX)
+    // Qt 6.10 and later play through PipeWire where it runs: at start they try to connect to it,
+    // and where none runs they log "Failed to connect to pipewire instance" on every start before
+    // they take the PulseAudio output. Where no PipeWire socket is found, the PulseAudio output is
+    // asked for at once; where one is, Qt still chooses.
+    if (!qEnvironmentVariableIsSet("QT_AUDIO_BACKEND") && !AudioServer::pipeWireMayAnswer())
+        qputenv("QT_AUDIO_BACKEND", QByteArray("pulseaudio"));
 #endif
 }
 

@@ -3,8 +3,7 @@
 # bus of a private session bus, and Orca speaking through speech-dispatcher into a log.
 # Source it after lib.sh, from a script that runs under its own session bus (see a11y_session).
 
-A11Y_LIB=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
-ATSPI=("/usr/bin/python3" "$A11Y_LIB/atspi.py")
+ATSPI=("/usr/bin/python3" "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/atspi.py")
 A11Y_PIDS=()
 
 # a11y_session "$0" "$@": runs the calling script again under a session bus of its own, unless it
@@ -45,9 +44,7 @@ start_a11y_bus() {
 
 # start_orca: speech-dispatcher with only its generic module, whose command appends every text it
 # is given to SPOKEN (one utterance a line), and Orca with its default settings speaking through
-# it. Returns once Orca has said that it is on. Orca's own command ends every other Orca of the
-# user on the machine (another test's, another run's) with --replace, or does not start beside
-# one: orca_alone.py runs it without that rule.
+# it. Returns once Orca has said that it is on.
 start_orca() {
   SPOKEN=$E2E_DIR/spoken.log
   local conf=$E2E_DIR/speechd
@@ -70,10 +67,18 @@ CONF
   A11Y_PIDS+=($!)
   export SPEECHD_ADDRESS=unix_socket:$E2E_DIR/speechd.sock
   for _ in $(seq 50); do [ -S "$E2E_DIR/speechd.sock" ] && break; sleep 0.1; done
+  # Orca looks for other Orcas of this user with pgrep, machine-wide: --replace kills them, also
+  # those of test runs beside this one (in other checkouts or in a Debian root), and without it
+  # Orca will not start beside them. Orca runs in a session of its own, and its pgrep looks only in
+  # its own session, so it meets no Orca but itself.
+  local pgrep
+  pgrep=$(command -v pgrep) || fail "pgrep is not installed"
+  mkdir -p "$E2E_DIR/orca-bin"
+  printf '#!/bin/sh\nexec %s --session 0 "$@"\n' "$pgrep" > "$E2E_DIR/orca-bin/pgrep"
+  chmod +x "$E2E_DIR/orca-bin/pgrep"
   HOME=$E2E_DIR/orca-home XDG_DATA_HOME=$E2E_DIR/orca-home/.local/share \
-    XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config /usr/bin/python3 "$A11Y_LIB/orca_alone.py" \
-    --debug-file="$E2E_DIR/orca-debug.txt" \
-    > "$E2E_DIR/orca.out" 2>&1 &
+    XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config PATH="$E2E_DIR/orca-bin:$PATH" \
+    setsid orca --replace --debug-file="$E2E_DIR/orca-debug.txt" > "$E2E_DIR/orca.out" 2>&1 &
   A11Y_PIDS+=($!)
   for _ in $(seq 150); do grep -q "Screen reader on" "$SPOKEN" && return 0; sleep 0.1; done
   fail "Orca did not start: $(tail -n 20 "$E2E_DIR/orca.out") $(tail -n 5 "$E2E_DIR/speechd.out")"

@@ -272,12 +272,13 @@ silent_after() { is_silent "$(echo "$(rec_offset "$1") + 0.5" | bc)" "$(echo "$(
 # tesseract's word boxes; fails when it is not shown. Where a control sits differs between Qt
 # versions and styles; its label is what a user looks for. Light text on dark and dark text on
 # coloured buttons read best made black and white in different ways (and scaled up 2x), so each
-# way is tried in turn.
+# way is tried in turn; grey text on light grey and white (Qt 6.11's file dialog) only with a high
+# threshold.
 text_at() {
   import -window "$1" "$E2E_DIR/text-at.png"
   local way
   for way in "-negate -threshold 60% 11" "-threshold 30% 11" "-threshold 30% 3" "-threshold 40% 3" \
-             "-negate -threshold 70% 11" "-threshold 25% 11" "-threshold 20% 3"; do
+             "-negate -threshold 70% 11" "-threshold 25% 11" "-threshold 20% 3" "-threshold 70% 11"; do
     # shellcheck disable=SC2086 # the way's options
     convert "$E2E_DIR/text-at.png" -colorspace gray ${way% *} -resize 200% "$E2E_DIR/text-at-2x.png"
     tesseract "$E2E_DIR/text-at-2x.png" - -l eng --psm "${way##* }" tsv 2> /dev/null |

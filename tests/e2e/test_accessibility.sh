@@ -33,6 +33,10 @@ wait_stored() {
 # key KEYS...: keys as the user types them, into the focused window.
 key() { xdotool key --delay 80 "$@"; sleep 0.4; }
 
+# differing A B: how many pixels differ between two images of one size (ImageMagick 6 prints the
+# count alone, ImageMagick 7 the count and its share of the image in brackets).
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | awk 'NR == 1 { print $1 }'; }
+
 # shot WINDOW NAME [CROP]: a screenshot of a window (cut to CROP, WxH+X+Y), taken once two in a
 # row are the same, so that a repaint still under way on a busy machine is waited for; prints its
 # path.
@@ -44,7 +48,7 @@ shot() {
     sleep 0.15
     import -window "$1" "$file"
     [ -z "${3:-}" ] || mogrify -crop "$3" +repage "$file"
-    [ "$(compare -metric AE "$previous" "$file" null: 2>&1)" = 0 ] && break
+    [ "$(differing "$previous" "$file")" = 0 ] && break
     cp "$file" "$previous"
   done
   echo "$file"
@@ -83,7 +87,7 @@ differs_at() {
   local crop=180x50+$((place[0] - 90))+$((place[1] - 25))
   convert "$1" -crop "$crop" +repage "$E2E_DIR/before.png"
   convert "$2" -crop "$crop" +repage "$E2E_DIR/after.png"
-  [ "$(compare -metric AE "$E2E_DIR/before.png" "$E2E_DIR/after.png" null: 2>&1)" != 0 ]
+  [ "$(differing "$E2E_DIR/before.png" "$E2E_DIR/after.png")" != 0 ]
 }
 
 # focus_moved BEFORE AFTER FROM TO: Tab took the ring from one control to the next and left the
@@ -146,7 +150,7 @@ key Tab
 s_display=$(shot "$MAIN" main-display-alert-focused $LOWER)
 key Tab
 s_again=$(shot "$MAIN" main-activate-focused-again $LOWER)
-[ "$(compare -metric AE "$s_activate" "$s_again" null: 2>&1)" = 0 ] ||
+[ "$(differing "$s_activate" "$s_again")" = 0 ] ||
   fail "the main window did not open with the focus on Activate Timer ($s_activate, $s_again)"
 ring_shown "$s_activate" "$s_settings" "$s_display" "Activate Timer"
 activate_y=$CHANGED_Y

@@ -67,10 +67,14 @@ expect() {
 }
 BUTTON='(push )?button'
 
-# The main window opens with its first control focused.
+# The main window opens with its first control focused. Orca 51 and later speak a window that
+# becomes active by its name alone, where older ones add its role ("Tavrel frame").
+ORCA_MAJOR=$(orca --version | grep -o -E '[0-9]+\.[0-9]+' | head -n 1 | cut -d. -f1)
+WINDOW_SPOKEN="Tavrel frame"
+[ "$ORCA_MAJOR" -lt 51 ] || WINDOW_SPOKEN="Tavrel Activate Timer"
 BEFORE=0
 KEYS=
-expect "the main window" "Tavrel frame" "Activate Timer check box not checked"
+expect "the main window" "$WINDOW_SPOKEN" "Activate Timer check box not checked"
 said space
 expect "Activate Timer pressed" "^ *checked"
 said space
