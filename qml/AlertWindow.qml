@@ -25,6 +25,9 @@ Window {
     // in case it can still be shown, until the next alert window takes its place.
     property bool shown: false
     property int showTimeout: 5000
+    // How the window was last shown (windowed, maximised, full screen), for its geometry handed
+    // back once it is hidden.
+    property int shownVisibility: Window.Windowed
     // Set when a window that was never shown makes way for the next alert window.
     property bool discarded: false
 
@@ -98,7 +101,7 @@ Window {
     }
 
     // Clears the active alert, hands the geometry back to the main window so the next alert
-    // opens in the same place, stops the alert sound and withdraws the alert's desktop
+    // opens in the same place (where the user left it), stops the alert sound and withdraws the alert's desktop
     // notification. Running it again changes nothing.
     function cleanup() {
         if (root.alertWindow === alertwindow) // qmllint disable unqualified
@@ -106,12 +109,22 @@ Window {
         if (discarded)
             return;
         root.alertActive = false; // qmllint disable unqualified
-        root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
-        root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
-        root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
-        root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
+        keepGeometry();
         root.stopAlertSound(); // qmllint disable unqualified
         DesktopNotifier.withdraw(); // qmllint disable unqualified
+    }
+
+    // Hands the window's geometry back to the main window: its size where the desktop did not
+    // force it, its place where the window system tells it as well.
+    function keepGeometry() {
+        if (!root.sizeIsUsers(alertwindow, visibility === Window.Hidden ? shownVisibility : visibility)) // qmllint disable unqualified
+            return;
+        root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
+        root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
+        if (!root.placesKnown) // qmllint disable unqualified
+            return;
+        root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
+        root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
     }
 
     // Asks the desktop for attention (X11: _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing
@@ -142,6 +155,10 @@ Window {
     Component.onCompleted: {
         root.alertActive = true; // qmllint disable unqualified
         raise();
+    }
+    onVisibilityChanged: {
+        if (visibility !== Window.Hidden)
+            shownVisibility = visibility;
     }
     onFrameSwapped: {
         if (!shown)
