@@ -11,11 +11,12 @@ Window {
     // the keyboard focus stays in the window the user is typing in and no stray key dismisses
     // an alert nobody has seen. The user activates it to use the keys below.
     readonly property bool _q_showWithoutActivating: true
-    // On Wayland a window cannot ask not to be activated, and compositors such as Weston give a
-    // new window the focus, so the keys below would catch a stray key: there a focus that comes
-    // within a second of showing counts as the compositor's, and the keys work from the next
-    // time the window gets the focus. (The time is the main window's clock.)
-    property bool desktopMayFocus: Qt.platform.pluginName.startsWith("wayland")
+    // Not every desktop honours that: on Wayland a window cannot ask for it, and compositors such
+    // as Weston give a new window the focus, on their X11 windows (XWayland) too. So wherever the
+    // window shows, a focus that comes within a second of showing counts as the desktop's, and
+    // the keys below work from the next time the window gets the focus; and no key dismisses the
+    // window in its first second, whoever focused it. A click always does. (The time is the main
+    // window's clock.)
     property date shownAt: root.currentTime() // qmllint disable unqualified
     property bool hadKeyboard: false
     property bool keysDismiss: false
@@ -37,22 +38,32 @@ Window {
         close();
     }
 
-    // Whether the keyboard focus the window gets at this instant is the user's doing: where the
-    // desktop does not focus new windows, always; elsewhere when it came back after the window
-    // had lost it, or came long enough after showing (or the clock was set back meanwhile, which
-    // leaves no way to tell).
-    function focusFromUser(shown: date, now: date, hadFocusBefore: bool, mayBeDesktops: bool): bool {
+    // Whether the window has been showing for a second at this instant (or the clock was set back
+    // meanwhile, which leaves no way to tell).
+    function shownASecond(shown: date, now: date): bool {
         // Number() rather than getTime(): Qt 6.4's qmllint crashes on the latter here.
         const elapsed = Number(now) - Number(shown);
-        return !mayBeDesktops || hadFocusBefore || elapsed >= 1000 || elapsed < 0;
+        return elapsed >= 1000 || elapsed < 0;
+    }
+
+    // Whether the keyboard focus the window gets at this instant is the user's doing: when it
+    // came back after the window had lost it, or came a second or more after showing.
+    function focusFromUser(shown: date, now: date, hadFocusBefore: bool): bool {
+        return hadFocusBefore || shownASecond(shown, now);
     }
 
     function keyboardFocusChanged(focused: bool) {
         if (!focused)
             return;
         if (!keysDismiss)
-            keysDismiss = focusFromUser(shownAt, root.currentTime(), hadKeyboard, desktopMayFocus); // qmllint disable unqualified
+            keysDismiss = focusFromUser(shownAt, root.currentTime(), hadKeyboard); // qmllint disable unqualified
         hadKeyboard = true;
+    }
+
+    // Whether a key pressed now may dismiss the window: the user gave it the focus, and it has
+    // been showing for a second.
+    function keysWorkNow(): bool {
+        return keysDismiss && shownASecond(shownAt, root.currentTime()); // qmllint disable unqualified
     }
 
     // Escape, Return, keypad Enter and Space dismiss the alert as a click does; a key held down
@@ -229,7 +240,7 @@ Window {
         Accessible.onPressAction: alertwindow.exit()
         onActiveFocusChanged: alertwindow.keyboardFocusChanged(activeFocus)
         Keys.onPressed: event => {
-            if (alertwindow.keysDismiss && alertwindow.dismissesOnKey(event.key, event.isAutoRepeat)) {
+            if (alertwindow.dismissesOnKey(event.key, event.isAutoRepeat) && alertwindow.keysWorkNow()) {
                 event.accepted = true;
                 alertwindow.exit();
             }
