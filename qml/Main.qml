@@ -739,6 +739,8 @@ ApplicationWindow {
 
                 objectName: "utcIndicator"
                 text: root.useUtcTime ? "Universal Time" : "Local Time"
+                // Set, as on every text (see FittedLabel).
+                horizontalAlignment: Text.AlignHCenter
                 color: "#fe4b17"
                 font.pixelSize: 25
                 font.bold: true
@@ -878,6 +880,8 @@ ApplicationWindow {
                 Text {
                     height: parent.height
                     text: " " + root.nextAlertCountdown
+                    // Set, as on every text (see FittedLabel).
+                    horizontalAlignment: Text.AlignLeft
                     color: "lightgreen"
                     font: nextAlertWords.font
                     verticalAlignment: Text.AlignVCenter

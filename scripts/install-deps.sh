@@ -28,6 +28,8 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file libxml2-utils lintian man-db
   dbus-daemon at-spi2-core python3-pyatspi python3-xlib orca speech-dispatcher python3-speechd
   notification-daemon
+  # Native Wayland: Weston's headless back end, its screenshot client and Qt's Wayland platform.
+  weston qt6-wayland
   # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
   # for its device monitor), which the package test must tell apart from what the clock needs.
   gstreamer1.0-pipewire
