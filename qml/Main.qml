@@ -740,7 +740,7 @@ ApplicationWindow {
                 objectName: "utcIndicator"
                 text: root.useUtcTime ? "Universal Time" : "Local Time"
                 // Set, as on every text (see FittedLabel).
-                horizontalAlignment: Text.AlignHCenter
+                horizontalAlignment: Text.AlignLeft
                 color: "#fe4b17"
                 font.pixelSize: 25
                 font.bold: true

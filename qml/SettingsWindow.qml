@@ -311,7 +311,7 @@ ApplicationWindow {
                 objectName: "noSoundLabel"
                 text: qsTr("No sound device: alerts are silent")
                 // Set, as on every text (see FittedLabel).
-                horizontalAlignment: Text.AlignHCenter
+                horizontalAlignment: Text.AlignLeft
                 color: "#8b0000"
                 font.bold: true
             }
@@ -328,7 +328,7 @@ ApplicationWindow {
                 text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
                 elide: Text.ElideMiddle
                 // Set, as on every text (see FittedLabel).
-                horizontalAlignment: Text.AlignHCenter
+                horizontalAlignment: Text.AlignLeft
                 // The single space that keeps the row's height is nothing to read.
                 Accessible.ignored: text.trim().length === 0
             }
@@ -382,7 +382,7 @@ ApplicationWindow {
                 Label {
                     text: "Audio Volume Control"
                     // Set, as on every text (see FittedLabel).
-                    horizontalAlignment: Text.AlignHCenter
+                    horizontalAlignment: Text.AlignLeft
                 }
             }
         }
