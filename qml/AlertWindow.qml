@@ -29,6 +29,13 @@ Window {
     // How the window was last shown (windowed, maximised, full screen), for its geometry handed
     // back once it is hidden.
     property int shownVisibility: Window.Windowed
+    // And the margins of its frame at its last size while shown.
+    property var shownMargins: ({
+            "left": 0,
+            "top": 0,
+            "right": 0,
+            "bottom": 0
+        })
     // Set when a window that was never shown makes way for the next alert window.
     property bool discarded: false
 
@@ -128,7 +135,8 @@ Window {
     // Hands the window's geometry back to the main window: its size where the desktop did not
     // force it, its place where the window system tells it as well.
     function keepGeometry() {
-        if (!root.sizeIsUsers(alertwindow, visibility === Window.Hidden ? shownVisibility : visibility)) // qmllint disable unqualified
+        const showing = visibility !== Window.Hidden;
+        if (!root.sizeIsUsers(alertwindow, showing ? visibility : shownVisibility, showing ? Screens.frameMargins(alertwindow) : shownMargins)) // qmllint disable unqualified
             return;
         root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
         root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
@@ -136,6 +144,11 @@ Window {
             return;
         root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
         root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
+    }
+
+    function keepFrameMargins() {
+        if (visibility !== Window.Hidden)
+            shownMargins = Screens.frameMargins(alertwindow); // qmllint disable unqualified
     }
 
     // Asks the desktop for attention (X11: _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing
@@ -167,6 +180,8 @@ Window {
         root.alertActive = true; // qmllint disable unqualified
         raise();
     }
+    onWidthChanged: keepFrameMargins()
+    onHeightChanged: keepFrameMargins()
     onVisibilityChanged: {
         if (visibility !== Window.Hidden)
             shownVisibility = visibility;

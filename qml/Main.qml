@@ -339,14 +339,15 @@ ApplicationWindow {
 
     // Whether a window's size is the user's and not one the desktop forced on it (its place is
     // then the user's as well, where the window system tells it), the window shown as `visibility`
-    // says.
-    function sizeIsUsers(window: var, visibility: int): bool {
-        return Placement.sizeIsUsers(visibility === Window.Windowed, Qt.size(window.width, window.height), Qt.size(window.screen.width, window.screen.height));
+    // says, in a frame of these margins (a frame Qt draws itself on Wayland included: there a
+    // window given the whole screen is the screen less its frame).
+    function sizeIsUsers(window: var, visibility: int, margins: var): bool {
+        return Placement.sizeIsUsers(visibility === Window.Windowed, Qt.size(window.width + margins.left + margins.right, window.height + margins.top + margins.bottom), Qt.size(window.screen.width, window.screen.height));
     }
 
     // The main window's place and size, kept where they are the user's.
     function keepMainWindowGeometry() {
-        if (!sizeIsUsers(root, visibility))
+        if (!sizeIsUsers(root, visibility, Screens.frameMargins(root))) // qmllint disable unqualified
             return;
         mainWindowWidth = width;
         mainWindowHeight = height;

@@ -2,7 +2,8 @@
 # The clock on native Wayland, on Weston's headless back end: a compositor without any seat (no
 # keyboard, no pointer), where Qt 6.4 crashed as the main window's texts were made. The clock lives
 # through an alert, which shows and closes by itself, and writes none of the places native Wayland
-# cannot tell it: the stored places are there for the next X11 or XWayland run.
+# cannot tell it: the stored places are there for the next X11 or XWayland run. Then on Weston's
+# kiosk shell, which gives every window the whole screen: that size is not stored as the user's.
 source "$(dirname "$0")/lib.sh" "$1"
 
 WL_DIR=$E2E_DIR/wayland
@@ -11,15 +12,28 @@ weston_pid=
 stop_weston() {
   stop_clock
   [ -z "$weston_pid" ] || { kill "$weston_pid" 2> /dev/null || true; wait "$weston_pid" 2> /dev/null || true; }
+  weston_pid=
 }
 trap 'stop_weston; e2e_cleanup' EXIT
 
-# --debug lets weston-screenshooter take the screen, which the pixman renderer draws.
-XDG_RUNTIME_DIR=$WL_DIR weston --backend=headless-backend.so --use-pixman --socket=wayland-tavrel --width=1280 \
-  --height=800 --debug --idle-time=0 > "$E2E_DIR/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do [ -S "$WL_DIR/wayland-tavrel" ] && break; sleep 0.1; done
-[ -S "$WL_DIR/wayland-tavrel" ] || fail "weston did not start: $(tail -n 5 "$E2E_DIR/weston.log")"
+# start_weston [weston arguments...]: Weston headless on a screen of 1280 x 800. --debug lets
+# weston-screenshooter take the screen, which the pixman renderer draws.
+start_weston() {
+  rm -f "$WL_DIR/wayland-tavrel"
+  XDG_RUNTIME_DIR=$WL_DIR weston --backend=headless-backend.so --use-pixman --socket=wayland-tavrel \
+    --width=1280 --height=800 --debug --idle-time=0 "$@" > "$E2E_DIR/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 100); do [ -S "$WL_DIR/wayland-tavrel" ] && break; sleep 0.1; done
+  [ -S "$WL_DIR/wayland-tavrel" ] || fail "weston did not start: $(tail -n 5 "$E2E_DIR/weston.log")"
+}
+# start_wayland_clock [environment...]: the clock on native Wayland, under libfaketime.
+start_wayland_clock() {
+  env -u DISPLAY XDG_RUNTIME_DIR="$WL_DIR" WAYLAND_DISPLAY=wayland-tavrel QT_QPA_PLATFORM=wayland \
+    LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FAKETIME_FILE" FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$E2E_BIN/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
+  APP_PID=$!
+}
+start_weston
 
 # wl_screenshot NAME: the compositor's screen, saved as an artifact; prints its path.
 wl_screenshot() {
@@ -50,7 +64,8 @@ wait_yellow() {
   fail "$4: the yellow share stayed at $share/1000"
 }
 
-write_ini << 'INI'
+write_stored_places() {
+  write_ini << 'INI'
 [MainWindow]
 mainWindowX=150
 mainWindowY=140
@@ -67,11 +82,10 @@ alertwindowPosY=222
 alertwindowHighX=333
 alertwindowVertY=244
 INI
+}
+write_stored_places
 set_clock "2026-12-18 10:14:56"
-env -u DISPLAY XDG_RUNTIME_DIR=$WL_DIR WAYLAND_DISPLAY=wayland-tavrel QT_QPA_PLATFORM=wayland \
-  LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$FAKETIME_FILE FAKETIME_NO_CACHE=1 \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 "$E2E_BIN/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
-APP_PID=$!
+start_wayland_clock
 
 # The main window: dark, with the clock's orange time; then the alert at 10:15:00 in yellow, gone
 # ten seconds later by itself.
@@ -88,3 +102,32 @@ stored="$(ini_get MainWindow mainWindowX),$(ini_get MainWindow mainWindowY) $(in
 size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY)"
 [ "$size" = 333x244 ] || fail "the alert's stored size became $size"
 pass "the stored places stay as they were (main, alert: $stored), and so does the alert's size $size"
+
+# Weston's kiosk shell: the alert window (and the main window) get the whole screen. The clock's
+# requests are followed in its Wayland log: the alert's toplevel is titled, configured by the shell
+# to the screen's size, and destroyed ten seconds later when the alert closes by itself.
+stop_weston
+write_stored_places
+: > "$E2E_DIR/app.log"
+start_weston --shell=kiosk-shell.so
+set_clock "2026-12-18 10:14:57"
+start_wayland_clock WAYLAND_DEBUG=client
+alert=
+for _ in $(seq 100); do
+  alert=$(sed -nE 's/.*-> xdg_toplevel@([0-9]+)\.set_title\("Time to ID!"\).*/\1/p' "$E2E_DIR/app.log" | head -n 1)
+  [ -n "$alert" ] && break
+  kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on the kiosk shell ($(clock_state))"
+  sleep 0.2
+done
+[ -n "$alert" ] || fail "no alert window on the kiosk shell"
+for _ in $(seq 100); do
+  grep -q -- "-> xdg_toplevel@$alert\.destroy()" "$E2E_DIR/app.log" && break
+  sleep 0.2
+done
+grep -q -- "-> xdg_toplevel@$alert\.destroy()" "$E2E_DIR/app.log" || fail "the alert on the kiosk shell did not close"
+configured=$(grep -oE "xdg_toplevel@$alert\.configure\([0-9]+, [0-9]+" "$E2E_DIR/app.log" | tail -n 1 | sed 's/.*(//')
+[ "$configured" = "1280, 800" ] || fail "the kiosk shell gave the alert ${configured:-no size}, not the screen"
+stop_clock
+size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY) $(ini_get MainWindow mainWindowWidth)x$(ini_get MainWindow mainWindowHeight)"
+[ "$size" = "333x244 400x360" ] || fail "the kiosk shell's sizes were stored as the user's: alert, main $size"
+pass "on the kiosk shell the alert got the screen ($configured) and closed; the stored sizes stay (alert, main: $size)"
