@@ -104,8 +104,9 @@ size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowV
 pass "the stored places stay as they were (main, alert: $stored), and so does the alert's size $size"
 
 # Weston's kiosk shell: the alert window (and the main window) get the whole screen. The clock's
-# requests are followed in its Wayland log: the alert's toplevel is titled, configured by the shell
-# to the screen's size, and destroyed ten seconds later when the alert closes by itself.
+# requests are followed in its Wayland log (objects read xdg_toplevel@27, from libwayland 1.23
+# xdg_toplevel#27): the alert's toplevel is titled, configured by the shell to the screen's size,
+# and destroyed ten seconds later when the alert closes by itself.
 stop_weston
 write_stored_places
 : > "$E2E_DIR/app.log"
@@ -114,18 +115,18 @@ set_clock "2026-12-18 10:14:57"
 start_wayland_clock WAYLAND_DEBUG=client
 alert=
 for _ in $(seq 100); do
-  alert=$(sed -nE 's/.*-> xdg_toplevel@([0-9]+)\.set_title\("Time to ID!"\).*/\1/p' "$E2E_DIR/app.log" | head -n 1)
+  alert=$(sed -nE 's/.*-> xdg_toplevel[@#]([0-9]+)\.set_title\("Time to ID!"\).*/\1/p' "$E2E_DIR/app.log" | head -n 1)
   [ -n "$alert" ] && break
   kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on the kiosk shell ($(clock_state))"
   sleep 0.2
 done
 [ -n "$alert" ] || fail "no alert window on the kiosk shell"
 for _ in $(seq 100); do
-  grep -q -- "-> xdg_toplevel@$alert\.destroy()" "$E2E_DIR/app.log" && break
+  grep -qE -- "-> xdg_toplevel[@#]$alert\.destroy\(\)" "$E2E_DIR/app.log" && break
   sleep 0.2
 done
-grep -q -- "-> xdg_toplevel@$alert\.destroy()" "$E2E_DIR/app.log" || fail "the alert on the kiosk shell did not close"
-configured=$(grep -oE "xdg_toplevel@$alert\.configure\([0-9]+, [0-9]+" "$E2E_DIR/app.log" | tail -n 1 | sed 's/.*(//')
+grep -qE -- "-> xdg_toplevel[@#]$alert\.destroy\(\)" "$E2E_DIR/app.log" || fail "the alert on the kiosk shell did not close"
+configured=$(grep -oE "xdg_toplevel[@#]$alert\.configure\([0-9]+, [0-9]+" "$E2E_DIR/app.log" | tail -n 1 | sed 's/.*(//')
 [ "$configured" = "1280, 800" ] || fail "the kiosk shell gave the alert ${configured:-no size}, not the screen"
 stop_clock
 size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY) $(ini_get MainWindow mainWindowWidth)x$(ini_get MainWindow mainWindowHeight)"
