@@ -11,11 +11,12 @@ Window {
     // the keyboard focus stays in the window the user is typing in and no stray key dismisses
     // an alert nobody has seen. The user activates it to use the keys below.
     readonly property bool _q_showWithoutActivating: true
-    // On Wayland a window cannot ask not to be activated, and compositors such as Weston give a
-    // new window the focus, so the keys below would catch a stray key: there a focus that comes
-    // within a second of showing counts as the compositor's, and the keys work from the next
-    // time the window gets the focus. (The time is the main window's clock.)
-    property bool desktopMayFocus: Qt.platform.pluginName.startsWith("wayland")
+    // Not every desktop honours that: on Wayland a window cannot ask for it, and compositors such
+    // as Weston give a new window the focus, on their X11 windows (XWayland) too. So wherever the
+    // window shows, a focus that comes within a second of showing counts as the desktop's, and
+    // the keys below work from the next time the window gets the focus; and no key dismisses the
+    // window in its first second, whoever focused it. A click always does. (The time is the main
+    // window's clock.)
     property date shownAt: root.currentTime() // qmllint disable unqualified
     property bool hadKeyboard: false
     property bool keysDismiss: false
@@ -25,6 +26,16 @@ Window {
     // in case it can still be shown, until the next alert window takes its place.
     property bool shown: false
     property int showTimeout: 5000
+    // How the window was last shown (windowed, maximised, full screen), for its geometry handed
+    // back once it is hidden.
+    property int shownVisibility: Window.Windowed
+    // And the margins of its frame at its last size while shown.
+    property var shownMargins: ({
+            "left": 0,
+            "top": 0,
+            "right": 0,
+            "bottom": 0
+        })
     // Set when a window that was never shown makes way for the next alert window.
     property bool discarded: false
 
@@ -34,22 +45,32 @@ Window {
         close();
     }
 
-    // Whether the keyboard focus the window gets at this instant is the user's doing: where the
-    // desktop does not focus new windows, always; elsewhere when it came back after the window
-    // had lost it, or came long enough after showing (or the clock was set back meanwhile, which
-    // leaves no way to tell).
-    function focusFromUser(shown: date, now: date, hadFocusBefore: bool, mayBeDesktops: bool): bool {
+    // Whether the window has been showing for a second at this instant (or the clock was set back
+    // meanwhile, which leaves no way to tell).
+    function shownASecond(shown: date, now: date): bool {
         // Number() rather than getTime(): Qt 6.4's qmllint crashes on the latter here.
         const elapsed = Number(now) - Number(shown);
-        return !mayBeDesktops || hadFocusBefore || elapsed >= 1000 || elapsed < 0;
+        return elapsed >= 1000 || elapsed < 0;
+    }
+
+    // Whether the keyboard focus the window gets at this instant is the user's doing: when it
+    // came back after the window had lost it, or came a second or more after showing.
+    function focusFromUser(shown: date, now: date, hadFocusBefore: bool): bool {
+        return hadFocusBefore || shownASecond(shown, now);
     }
 
     function keyboardFocusChanged(focused: bool) {
         if (!focused)
             return;
         if (!keysDismiss)
-            keysDismiss = focusFromUser(shownAt, root.currentTime(), hadKeyboard, desktopMayFocus); // qmllint disable unqualified
+            keysDismiss = focusFromUser(shownAt, root.currentTime(), hadKeyboard); // qmllint disable unqualified
         hadKeyboard = true;
+    }
+
+    // Whether a key pressed now may dismiss the window: the user gave it the focus, and it has
+    // been showing for a second.
+    function keysWorkNow(): bool {
+        return keysDismiss && shownASecond(shownAt, root.currentTime()); // qmllint disable unqualified
     }
 
     // Escape, Return, keypad Enter and Space dismiss the alert as a click does; a key held down
@@ -98,7 +119,7 @@ Window {
     }
 
     // Clears the active alert, hands the geometry back to the main window so the next alert
-    // opens in the same place, stops the alert sound and withdraws the alert's desktop
+    // opens in the same place (where the user left it), stops the alert sound and withdraws the alert's desktop
     // notification. Running it again changes nothing.
     function cleanup() {
         if (root.alertWindow === alertwindow) // qmllint disable unqualified
@@ -106,12 +127,28 @@ Window {
         if (discarded)
             return;
         root.alertActive = false; // qmllint disable unqualified
-        root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
-        root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
-        root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
-        root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
+        keepGeometry();
         root.stopAlertSound(); // qmllint disable unqualified
         DesktopNotifier.withdraw(); // qmllint disable unqualified
+    }
+
+    // Hands the window's geometry back to the main window: its size where the desktop did not
+    // force it, its place where the window system tells it as well.
+    function keepGeometry() {
+        const showing = visibility !== Window.Hidden;
+        if (!root.sizeIsUsers(alertwindow, showing ? visibility : shownVisibility, showing ? Screens.frameMargins(alertwindow) : shownMargins)) // qmllint disable unqualified
+            return;
+        root.alertwindowHighX = alertwindow.width; // qmllint disable unqualified
+        root.alertwindowVertY = alertwindow.height; // qmllint disable unqualified
+        if (!root.placesKnown) // qmllint disable unqualified
+            return;
+        root.alertwindowPosX = alertwindow.x; // qmllint disable unqualified
+        root.alertwindowPosY = alertwindow.y; // qmllint disable unqualified
+    }
+
+    function keepFrameMargins() {
+        if (visibility !== Window.Hidden)
+            shownMargins = Screens.frameMargins(alertwindow); // qmllint disable unqualified
     }
 
     // Asks the desktop for attention (X11: _NET_WM_STATE_DEMANDS_ATTENTION; Windows: a flashing
@@ -142,6 +179,12 @@ Window {
     Component.onCompleted: {
         root.alertActive = true; // qmllint disable unqualified
         raise();
+    }
+    onWidthChanged: keepFrameMargins()
+    onHeightChanged: keepFrameMargins()
+    onVisibilityChanged: {
+        if (visibility !== Window.Hidden)
+            shownVisibility = visibility;
     }
     onFrameSwapped: {
         if (!shown)
@@ -212,7 +255,7 @@ Window {
         Accessible.onPressAction: alertwindow.exit()
         onActiveFocusChanged: alertwindow.keyboardFocusChanged(activeFocus)
         Keys.onPressed: event => {
-            if (alertwindow.keysDismiss && alertwindow.dismissesOnKey(event.key, event.isAutoRepeat)) {
+            if (alertwindow.dismissesOnKey(event.key, event.isAutoRepeat) && alertwindow.keysWorkNow()) {
                 event.accepted = true;
                 alertwindow.exit();
             }

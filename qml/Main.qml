@@ -52,6 +52,16 @@ ApplicationWindow {
     // Whether this clock runs without the one-clock guard: the name of its settings file's lock
     // is held by a program that is not a clock of this user (set at the start).
     property bool unguarded: false
+    // The main window's place and size as kept: those the user gave it. The window's own follow
+    // them at the start; afterwards they follow the window's where the window system tells the
+    // place, and its size where the desktop does not force it (`keepMainWindowGeometry`).
+    property int mainWindowX: 600
+    property int mainWindowY: 400
+    property int mainWindowWidth: 400
+    property int mainWindowHeight: 360
+    // Whether the window system tells where the windows are (native Wayland does not): only then
+    // are places taken from the windows and kept.
+    readonly property bool placesKnown: Placement.placesKnown(Qt.platform.pluginName)
     property int alertwindowPosX: 200
     property int alertwindowPosY: 200
     property int alertwindowHighX: 400
@@ -391,6 +401,26 @@ ApplicationWindow {
         fitWindow(root, margins, Screens.availableAreas); // qmllint disable unqualified
     }
 
+    // Whether a window's size is the user's and not one the desktop forced on it (its place is
+    // then the user's as well, where the window system tells it), the window shown as `visibility`
+    // says, in a frame of these margins (a frame Qt draws itself on Wayland included: there a
+    // window given the whole screen is the screen less its frame).
+    function sizeIsUsers(window: var, visibility: int, margins: var): bool {
+        return Placement.sizeIsUsers(visibility === Window.Windowed, Qt.size(window.width + margins.left + margins.right, window.height + margins.top + margins.bottom), Qt.size(window.screen.width, window.screen.height));
+    }
+
+    // The main window's place and size, kept where they are the user's.
+    function keepMainWindowGeometry() {
+        if (!sizeIsUsers(root, visibility, Screens.frameMargins(root))) // qmllint disable unqualified
+            return;
+        mainWindowWidth = width;
+        mainWindowHeight = height;
+        if (!placesKnown)
+            return;
+        mainWindowX = x;
+        mainWindowY = y;
+    }
+
     // The geometry the next alert window opens at (and which is stored).
     function storeAlertGeometry(geometry: rect) {
         alertwindowPosX = geometry.x;
@@ -406,7 +436,7 @@ ApplicationWindow {
     // stored at once, and its binding to the stored geometry keeps it where it is.
     function keepWindowsOnScreen(areas: var) {
         fitWindow(root, frameMargins, areas);
-        const open = alertActive ? alertWindow : null;
+        const open = alertActive && placesKnown ? alertWindow : null;
         if (open)
             storeAlertGeometry(fitWindow(open, frameMargins, areas));
         else
@@ -611,6 +641,10 @@ ApplicationWindow {
     onUseUtcTimeChanged: showSettingsNow()
     onUse24HourClockChanged: showSettingsNow()
     onShowBothTimesChanged: showSettingsNow()
+    onXChanged: keepMainWindowGeometry()
+    onYChanged: keepMainWindowGeometry()
+    onWidthChanged: keepMainWindowGeometry()
+    onHeightChanged: keepMainWindowGeometry()
     onAudioActiveChanged: {
         if (!audioActive)
             cancelLeadSound();
@@ -618,6 +652,7 @@ ApplicationWindow {
     Component.onCompleted: {
         keepUsableStoredValues();
         refreshStoredSettings();
+        setGeometry(mainWindowX, mainWindowY, mainWindowWidth, mainWindowHeight);
         keepClearOfOtherClocks();
         placeMainWindow(frameMargins);
         onTimerTick();
@@ -661,10 +696,10 @@ ApplicationWindow {
     IniSettings {
         id: mainWindowSettings
 
-        property alias mainWindowX: root.x
-        property alias mainWindowY: root.y
-        property alias mainWindowWidth: root.width
-        property alias mainWindowHeight: root.height
+        property alias mainWindowX: root.mainWindowX
+        property alias mainWindowY: root.mainWindowY
+        property alias mainWindowWidth: root.mainWindowWidth
+        property alias mainWindowHeight: root.mainWindowHeight
         property alias timerActive: root.timerActive
         property alias visualActive: root.visualActive
         property alias audioActive: root.audioActive
@@ -811,6 +846,8 @@ ApplicationWindow {
 
                 objectName: "utcIndicator"
                 text: root.useUtcTime ? "Universal Time" : "Local Time"
+                // Set, as on every text (see FittedLabel).
+                horizontalAlignment: Text.AlignLeft
                 color: "#fe4b17"
                 font.pixelSize: 25
                 font.bold: true
@@ -952,6 +989,8 @@ ApplicationWindow {
                 Text {
                     height: parent.height
                     text: " " + root.nextAlertCountdown
+                    // Set, as on every text (see FittedLabel).
+                    horizontalAlignment: Text.AlignLeft
                     color: "lightgreen"
                     font: nextAlertWords.font
                     verticalAlignment: Text.AlignVCenter

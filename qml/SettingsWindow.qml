@@ -331,6 +331,8 @@ ApplicationWindow {
 
                 objectName: "noSoundLabel"
                 text: qsTr("No sound device: alerts are silent")
+                // Set, as on every text (see FittedLabel).
+                horizontalAlignment: Text.AlignLeft
                 color: "#8b0000"
                 font.bold: true
             }
@@ -346,6 +348,8 @@ ApplicationWindow {
                 Layout.maximumWidth: Math.max(380, menuWindow.width - 20)
                 text: menuWindow.fileLabelText(SettingsManager.soundType, menuWindow.selectedFile) // qmllint disable unqualified
                 elide: Text.ElideMiddle
+                // Set, as on every text (see FittedLabel).
+                horizontalAlignment: Text.AlignLeft
                 // The single space that keeps the row's height is nothing to read.
                 Accessible.ignored: text.trim().length === 0
             }
@@ -398,6 +402,8 @@ ApplicationWindow {
 
                 Label {
                     text: "Audio Volume Control"
+                    // Set, as on every text (see FittedLabel).
+                    horizontalAlignment: Text.AlignLeft
                 }
             }
         }

@@ -40,6 +40,8 @@ ComboBox {
             text: row.text
             font: row.font
             color: "black"
+            // Set, as on every text (see FittedLabel).
+            horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }

@@ -118,3 +118,16 @@ export function cascade(rect, others, step, area) {
         "height": rect.height
     };
 }
+
+// Whether the window system tells the clock where its windows are: a native Wayland one does not
+// (every window reads as being at 0,0 there, whatever the compositor made of it).
+export function placesKnown(platformName) {
+    return !platformName.startsWith("wayland");
+}
+
+// Whether a window's size is the user's to keep: the window is `windowed` (neither maximised nor
+// full screen) and does not cover the whole of its screen, as on desktops that give every window
+// the whole screen (a kiosk).
+export function sizeIsUsers(windowed, size, screenSize) {
+    return windowed && !(size.width >= screenSize.width && size.height >= screenSize.height);
+}

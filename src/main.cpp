@@ -1,7 +1,7 @@
 // Start-up: identity, command line, the sound service and the main window.
 #include "audioserver.h"
+#include "commandline.h"
 #include "desktopnotifier.h"
-#include "helptext.h"
 #include "platformchoice.h"
 #include "quitsignals.h"
 #include "riglink.h"
@@ -11,7 +11,7 @@
 #include "singleclock.h"
 #include "sounddevices.h"
 
-#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFont>
@@ -30,6 +30,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -211,10 +213,43 @@ void useShippedTypeface()
 }
 #endif
 
+void setIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrel"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tavrel.invalid"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
+}
+
+// The arguments as the program was given them, before an application object has read them.
+QStringList givenArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help, the version and a command line the parser refuses are answered by a core application,
+// which needs no window system: they answer where no display can be opened (a terminal over SSH,
+// a build machine), where a GUI application would end the process for want of one. Returns the
+// exit code when answered.
+std::optional<int> answerWithoutWindow(int argc, char **argv)
+{
+    if (CommandLine::runsWith(givenArguments(argc, argv)))
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    CommandLine line(QStringLiteral(TAVREL_DESCRIPTION));
+    return line.answer(withoutGuiApplicationOptions(QCoreApplication::arguments()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    setIdentity();
+    if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
+        return *answered;
     choosePlatform(argc, argv);
     chooseRenderer();
     quietMediaBackend();
@@ -223,29 +258,13 @@ int main(int argc, char *argv[])
     useShippedTypeface();
 #endif
     quitOnTerminationSignals(&app);
-    QGuiApplication::setOrganizationName(QStringLiteral("Tavrel"));
-    QGuiApplication::setOrganizationDomain(QStringLiteral("tavrel.invalid"));
-    QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(TAVREL_DESCRIPTION));
-    const QCommandLineOption localeOption(QStringLiteral("locale"),
-        QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"));
-    parser.addOption(localeOption);
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    // Qt's own help lines its descriptions up in columns of a fixed-width font, which a Windows
-    // message box does not have; errors and the version are Qt's.
-    if (parser.parse(QCoreApplication::arguments()) && parser.isSet(helpOption)) {
-        showHelpText(helpText(QCoreApplication::applicationFilePath(),
-            parser.applicationDescription(), { localeOption, helpOption, versionOption }));
-        return 0;
-    }
-    parser.process(app);
+    CommandLine commandLine(QStringLiteral(TAVREL_DESCRIPTION));
+    if (const std::optional<int> answered = commandLine.answer(QCoreApplication::arguments()))
+        return *answered;
 
-    if (parser.isSet(localeOption)) {
-        const QLocale locale(parser.value(localeOption));
+    if (const std::optional<QString> localeName = commandLine.locale()) {
+        const QLocale locale(*localeName);
         qInfo() << "Setting locale to" << locale.name();
         QLocale::setDefault(locale);
     }

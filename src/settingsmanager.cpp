@@ -2,6 +2,7 @@
 // file lives.
 #include "settingsmanager.h"
 
+#include "audioendpoints.h"
 #include "settingswriter.h"
 #include "soundplayer.h"
 
@@ -94,6 +95,12 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
         m_soundType = int(SoundType::Bell);
 
     m_playback = new SoundStatus(this);
+    m_writer = new SettingsWriter(m_iniFilePath, this);
+    connect(m_writer, &SettingsWriter::problemChanged, this, &SettingsManager::saveProblemChanged);
+    // Where the system cannot list audio endpoints there is no player: alerts are silent, and
+    // everything else runs (see audioendpoints.h).
+    if (!audioEndpointsListable())
+        return;
     m_sound = new SoundPlayer;
     m_soundThread = new QThread;
     m_soundThread->setObjectName(QStringLiteral("sound"));
@@ -106,9 +113,6 @@ SettingsManager::SettingsManager(const QString &iniFilePath, QObject *parent)
     m_soundThread->start();
     requested(m_sound->setVolume(m_volume));
     updatePlayerSource();
-
-    m_writer = new SettingsWriter(m_iniFilePath, this);
-    connect(m_writer, &SettingsWriter::problemChanged, this, &SettingsManager::saveProblemChanged);
 }
 
 SettingsManager::~SettingsManager()

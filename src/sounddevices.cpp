@@ -1,6 +1,8 @@
 // Whether the system has an audio output for the alert sound.
 #include "sounddevices.h"
 
+#include "audioendpoints.h"
+
 #include <QAudioDevice>
 #include <QMediaDevices>
 
@@ -10,6 +12,10 @@ SoundDevices::SoundDevices(QObject *parent)
 
 bool SoundDevices::available()
 {
+    // Where no endpoint can be listed there is no device, and the media framework's list of them
+    // is not made (see audioendpoints.h).
+    if (!audioEndpointsListable())
+        return false;
     if (!m_devices) {
         m_devices = new QMediaDevices(this);
         connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &SoundDevices::update);

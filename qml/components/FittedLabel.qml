@@ -9,6 +9,14 @@ import QtQuick.Controls.Basic
 Label {
     id: label
 
+    // Every text of the clock has its alignment set. One left to follow the text's direction asks
+    // the input method for its direction whenever its text is empty, and on Qt 6.4's Wayland
+    // platform that crashes where the compositor has no seat (a headless or output-only one):
+    // QWaylandInputContext asks the missing default input device for its text input
+    // (QWaylandInputDevice::textInput() on a null device, from
+    // QQuickTextPrivate::determineHorizontalAlignment()). Left is what an empty text's direction
+    // gives there anyway.
+    horizontalAlignment: Text.AlignLeft
     // The width the text may take, and the sizes it may have.
     property real room: 0
     property int largestPixelSize: 15

@@ -3,13 +3,18 @@
 # loads beside it (Qt's DLLs, the platform and multimedia plugins, the QML modules it imports and
 # the MinGW runtime), to unpack anywhere and run.
 #
-# Needs Qt for Windows from scripts/windows/build-qt.sh (TAVREL_QT_PREFIX, by default
-# ~/.cache/tavrel/qt-6.4.2-mingw). Build directory: TAVREL_WINDOWS_BUILD (default build-windows in
-# the checkout); the zip is written there as Tavrel-<version>-windows-x86_64.zip.
+# Needs Qt for Windows from scripts/windows/build-qt.sh, found as that script leaves it: in the cache
+# TAVREL_CACHE (default ~/.cache/tavrel), as qt-6.4.2-mingw, or at TAVREL_QT_PREFIX; Qt's sources
+# in the cache's src folder give the licence texts and notices that go into the zip. Build
+# directory: TAVREL_WINDOWS_BUILD (default build-windows in the checkout); the zip is written there
+# as Tavrel-<version>-windows-x86_64.zip. TAVREL_JOBS: parallel build jobs (default: all cores).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-prefix=${TAVREL_QT_PREFIX:-$HOME/.cache/tavrel/qt-6.4.2-mingw}
+cache=${TAVREL_CACHE:-$HOME/.cache/tavrel}
+prefix=${TAVREL_QT_PREFIX:-$cache/qt-6.4.2-mingw}
+qt_sources=$cache/src
+jobs=${TAVREL_JOBS:-$(nproc)}
 build=${TAVREL_WINDOWS_BUILD:-$root/build-windows}
 mingw=x86_64-w64-mingw32
 host_libexec=/usr/lib/qt6/libexec
@@ -20,7 +25,7 @@ die() { log "error: $*"; exit 1; }
 install_packages() {
   local want=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
     qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3 fonts-dejavu-core
-    wine64)
+    mingw-w64-x86-64-dev)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -34,7 +39,12 @@ install_packages() {
 
 install_packages
 [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] ||
-  die "no Qt for Windows in $prefix: run scripts/windows/build-qt.sh first"
+  die "no Qt for Windows in $prefix: run scripts/windows/build-qt.sh with the same TAVREL_CACHE (or TAVREL_QT_PREFIX) first"
+for tarball in qt6-base_6.4.2+dfsg.orig.tar.xz qtdeclarative-6.4.2.tar qt6-multimedia_6.4.2.orig.tar.xz; do
+  [ -f "$qt_sources/$tarball" ] ||
+    die "no $tarball in $qt_sources (its licence notices go into the zip): run scripts/windows/build-qt.sh with the same TAVREL_CACHE"
+done
+log "Qt for Windows: $prefix"
 
 version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || die "no version in CMakeLists.txt"
@@ -47,7 +57,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" > "$build/configure.log" 2>&1 ||
   { tail -n 30 "$build/configure.log" >&2; die "configure failed"; }
 log "building"
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
 
 deploy=$build/deploy/$name
 rm -rf "$build/deploy"
@@ -145,12 +155,64 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dej
   "$deploy/fonts/"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$deploy/fonts/LICENSE-DejaVu.txt"
 
-# DLLs: what the executable and every plugin import, followed through the imports of each DLL,
-# from Qt for Windows and the MinGW runtime. Everything else must be a DLL of Windows itself,
-# which Wine provides under the same names.
+# Licences, in licenses/: the clock's (GPL-3.0), Qt's (LGPL-3.0, and the GPL-3.0 it adds to) from
+# Qt's sources, the notices of the third-party parts of the Qt modules shipped (each module's
+# qt_attribution.json files, with the licence texts they name), and the MinGW runtime's (GCC's
+# runtime libraries and winpthreads, from Debian's copyright file). The font's stay in fonts/.
+licences=$deploy/licenses
+mkdir -p "$licences"
+cp "$root/LICENSE" "$licences/Tavrel-GPL-3.0.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/MinGW-runtime.txt"
+python3 - "$qt_sources" "$licences" <<'EOF' || die "could not write Qt's licences"
+import json, os, posixpath, sys, tarfile
+
+sources, out = sys.argv[1], sys.argv[2]
+tarballs = [("Qt Base", "qt6-base_6.4.2+dfsg.orig.tar.xz"),
+            ("Qt Declarative", "qtdeclarative-6.4.2.tar"),
+            ("Qt Multimedia", "qt6-multimedia_6.4.2.orig.tar.xz")]
+notices = ["Third-party parts of the Qt 6.4.2 modules in this folder, as Qt's sources list them",
+           "(qt_attribution.json), with their licences.", ""]
+def wanted(name):
+    base = posixpath.basename(name).upper()
+    return ("/LICENSES/" in name or name.endswith("qt_attribution.json")
+            or base.startswith(("LICENSE", "COPYING", "NOTICE", "COPYRIGHT")))
+for module, tarball in tarballs:
+    files = {}
+    with tarfile.open(os.path.join(sources, tarball)) as tar:
+        for member in tar:
+            if member.isfile() and member.size < 512 * 1024 and wanted(member.name):
+                files[member.name] = tar.extractfile(member).read().decode("utf-8", "replace")
+    if module == "Qt Base":
+        top = next(iter(files)).split("/")[0]
+        for name, target in (("LGPL-3.0-only.txt", "Qt-LGPL-3.0.txt"),
+                             ("GPL-3.0-only.txt", "Qt-GPL-3.0.txt")):
+            text = files.get("%s/LICENSES/%s" % (top, name))
+            if text is None:
+                sys.exit("no LICENSES/%s in %s" % (name, tarball))
+            open(os.path.join(out, target), "w").write(text)
+    for name in sorted(n for n in files if n.endswith("qt_attribution.json")):
+        entries = json.loads(files[name], strict=False)
+        for entry in entries if isinstance(entries, list) else [entries]:
+            notices += ["=" * 78, "%s: %s %s" % (module, entry.get("Name", "?"), entry.get("Version", "")),
+                        "License: %s" % entry.get("License", "?")]
+            if entry.get("Copyright"):
+                notices.append("Copyright: " + entry["Copyright"].strip())
+            licence_files = entry.get("LicenseFile") or entry.get("LicenseFiles") or []
+            for licence in [licence_files] if isinstance(licence_files, str) else licence_files:
+                path = posixpath.normpath(posixpath.join(posixpath.dirname(name), licence))
+                if path in files:
+                    notices += ["", files[path].strip()]
+            notices.append("")
+open(os.path.join(out, "Qt-third-party-notices.txt"), "w").write("\n".join(notices) + "\n")
+EOF
+
+# DLLs: what the executable and every plugin import (as the MinGW objdump reads them), followed
+# through the imports of each DLL, from Qt for Windows and the MinGW runtime. Everything else must
+# be a DLL of Windows itself: one MinGW-w64 has an import library for (libkernel32.a for
+# KERNEL32.dll), or an API set (api-ms-win-*).
 gcc_dir=$(dirname "$("$mingw-g++-posix" -print-libgcc-file-name)")
 search=("$prefix/bin" "$gcc_dir" "/usr/$mingw/lib" "/usr/$mingw/bin")
-wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+mingw_libs=/usr/$mingw/lib
 imports_of() { "$mingw-objdump" -p "$1" | sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p'; }
 find_dll() {
   local dir hit
@@ -174,7 +236,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     if path=$(find_dll "$dll"); then
       cp "$path" "$deploy/"
       queue+=("$deploy/$(basename "$path")")
-    elif [ -n "$(find "$wine_dlls" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)" ] ||
+    elif [ -n "$(find "$mingw_libs" -maxdepth 1 -iname "lib${key%.dll}.a" -print -quit 2>/dev/null)" ] ||
       [[ $key == api-ms-win-* ]]; then
       system_dlls+=("$dll")
     else

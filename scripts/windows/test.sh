@@ -6,8 +6,8 @@
 # Usage: scripts/windows/test.sh [ZIP]
 #   ZIP                 default: build-windows/Tavrel-<version>-windows-x86_64.zip
 #   TAVREL_WINE_AUDIO   "pulse" (default) gives Wine a private PulseAudio server with a null sink;
-#                       "off" runs Wine without a sound driver (Qt 6.4's Windows audio device
-#                       code then crashes, see the last check)
+#                       "off" runs Wine without a sound driver (the last checks run so in any
+#                       case)
 #   DISPLAY             an X server (with a window manager) to run on; without one, a private
 #                       Xvfb with openbox
 #   TMPDIR              where its run folder (the Wine prefix, the unpacked zip) goes (default /tmp)
@@ -652,18 +652,47 @@ done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f > /dev/null 2>&1
 wineserver -k 2> /dev/null || true
 
-# --- Without any sound driver, Wine has no audio device enumerator: what the clock does then
-# is recorded, not judged (Qt 6.4 Multimedia reads the enumerator without checking it).
-CLOCK_ENV="WINEDLLOVERRIDES=$overrides;winepulse.drv,winealsa.drv,wineoss.drv=d WINEDEBUG=err+all"
+# --- Without any sound driver Wine has no audio endpoint enumerator, as Windows has none without
+# its audio service (remote sessions, virtual machines): the clock runs, silent, says so in its
+# settings window, and every alert window opens.
+CLOCK_ENV="WINEDLLOVERRIDES=$overrides;winepulse.drv,winealsa.drv,wineoss.drv=d"
 start "$app"
 first=$PID
 CLOCK_ENV=
-shown=no
-wait_for Tavrel 60 > /dev/null && shown=yes
-sleep 5
-wait_exit "$first" 1
-grep -aE 'Unhandled|page fault|mmdevapi' "$art/clock.log" | tail -n 4 | cut -c1-160 > "$run/noaudio.txt" || true
-note "no sound driver: main window shown: $shown; process: $RC; Wine reported: $(tr '\n' '|' < "$run/noaudio.txt")"
+if main=$(wait_for Tavrel 60); then
+  # Qt 6.4's audio code ended the process some 6 s after the start where it was made.
+  sleep 8
+  kill -0 "$first" 2> /dev/null && pass "without a sound driver the clock runs ($(tail -n 1 "$art/clock.log" | cut -c1-80))" ||
+    fail "without a sound driver the clock ended: $(grep -aE 'Unhandled|page fault' "$art/clock.log" | tail -n 2 | cut -c1-160)"
+  if click_button "$main" "$blue" 1 && win=$(wait_for "Settings Menu" 20); then
+    sleep 1
+    shot settings-no-sound "$win" > /dev/null
+    text=$(ocr_text "$win")
+    grep -q "No sound device: alerts are silent" <<< "$text" &&
+      pass "the settings window says \"No sound device: alerts are silent\"" ||
+      fail "no \"No sound device\" in the settings window: $(cut -c1-160 <<< "$text")"
+    close_window "$win"
+    wait_gone "Settings Menu" 10 || fail "the settings window did not close"
+  else
+    fail "without a sound driver \"Settings\" did not open \"Settings Menu\""
+  fi
+  for round in 1 2; do
+    at=$(button "$main" "$blue" 2)
+    # shellcheck disable=SC2086
+    if [ -n "$at" ] && xdotool mousemove --window "$main" $at click 1 && win=$(wait_for "Time to ID!" 20); then
+      sleep 1
+      shot "alert-no-sound-$round" "$win" > /dev/null
+      pass "without a sound driver \"Display Alert\" opens \"Time to ID!\" ($round)"
+      xdotool mousemove --window "$win" 100 80 click 1 || true
+      wait_gone "Time to ID!" 10 || fail "a click did not dismiss the silent alert ($round)"
+    else
+      fail "without a sound driver \"Display Alert\" opened no alert window ($round)"
+    fi
+  done
+  kill -0 "$first" 2> /dev/null || fail "without a sound driver the clock ended at an alert"
+else
+  fail "without a sound driver the main window did not show"
+fi
 kill -KILL "$first" 2> /dev/null || true
 
 cp "$run/wineboot.log" "$art/" 2> /dev/null || true

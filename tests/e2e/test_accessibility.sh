@@ -281,9 +281,11 @@ tree Tavrel "Time to ID!"
 expect_nodes <<< 'Time to ID!|alert|Time to ID!|Click anywhere to dismiss!||'
 pass "the alert asks for attention (${state#*= }) without taking the focus; Space in the main window leaves it open"
 
-# Activated by the user, it takes the keys.
+# Activated by the user, it takes the keys, once it has been showing for a second (no key in
+# its first second dismisses it: that one is checked in the QML tests, on a clock they set).
 for dismiss in Escape Return space; do
   ALERT=$(wait_window "Time to ID!" 10) || fail "no alert window to dismiss with $dismiss"
+  sleep 1.1
   xdotool windowactivate --sync "$ALERT"
   wait_active "Time to ID!"
   xprop -id "$ALERT" _NET_WM_STATE | grep -q DEMANDS_ATTENTION &&

@@ -27,6 +27,27 @@ set -e
 grep -q "Unknown option 'bogus'" <<< "$out" || fail "no parser error for an unknown option: $out"
 pass "--bogus is refused with \"$(head -n 1 <<< "$out")\" (exit $rc)"
 
+# Without any display (no X server, no Wayland compositor, no platform named) the help, the version
+# and a refused option are answered all the same, with their exit codes, and Qt's own options
+# among them are taken as the GUI application takes them.
+while IFS='|' read -r arguments code expected; do
+  set +e
+  # shellcheck disable=SC2086 # the arguments are words
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$E2E_DIR" \
+    timeout 10 "$E2E_BIN/Tavrel" $arguments 2>&1)
+  rc=$?
+  set -e
+  [ $rc -eq "$code" ] || fail "without a display, $arguments exited with $rc, not $code: $out"
+  grep -qF -- "$expected" <<< "$out" || fail "without a display, $arguments answered: $out"
+  pass "without a display, $arguments answers \"$expected\" (exit $rc)"
+done << 'CASES'
+--version|0|Tavrel 1.
+--help|0|--locale <locale>
+-platform xcb -v|0|Tavrel 1.
+--bogus|1|Unknown option 'bogus'
+-platform wayland --locale|1|Missing value after '--locale'
+CASES
+
 # --locale de_DE: one log line, and the date in German on screen.
 ocr_screen() {
   local shot

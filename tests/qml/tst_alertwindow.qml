@@ -191,6 +191,38 @@ TestCase {
         compare(window.visible, true, "the countdown has not run out yet");
     }
 
+    // A size the desktop forces on the alert window (maximised, full screen, the whole screen) is
+    // not the user's: the stored geometry stays as it was, and so does its place.
+    function test_forced_size_not_kept_data() {
+        return [{
+                "tag": "full screen",
+                "how": "fullscreen"
+            }, {
+                "tag": "maximised",
+                "how": "maximised"
+            }, {
+                "tag": "the whole screen",
+                "how": "screen"
+            }];
+    }
+
+    function test_forced_size_not_kept(data) {
+        const window = openAlert();
+        setGeometry(window, Qt.rect(61, 52, 410, 290));
+        if (data.how === "fullscreen")
+            window.showFullScreen();
+        else if (data.how === "maximised")
+            window.showMaximized();
+        else
+            window.setGeometry(window.screen.virtualX, window.screen.virtualY, window.screen.width, window.screen.height);
+        tryVerify(() => window.width >= window.screen.width || window.visibility !== Window.Windowed, 5000, "the window is " + data.tag);
+        const before = Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY);
+        window.exit();
+        tryCompare(main, "alertActive", false);
+        compare(Qt.rect(main.alertwindowPosX, main.alertwindowPosY, main.alertwindowHighX, main.alertwindowVertY), before);
+        compare(before, Qt.rect(200, 200, 400, 300), "the geometry stored before the alert opened");
+    }
+
     // Every way out has the same effect: alert cleared, geometry handed back, sound stopped, the
     // window hidden and released.
     function test_dismissal_data() {

@@ -456,6 +456,11 @@ TestCase {
     function test_alert_keys(data) {
         const window = openAlert();
         const area = findChild(window, "dismissArea");
+        // Activated by the user a second after it opened (the test platform focuses every window
+        // as it shows: that focus is the desktop's).
+        main.clockAhead = 1000;
+        activate(main);
+        tryVerify(() => !area.activeFocus, 10000);
         activate(window);
         tryVerify(() => area.activeFocus, 10000, "the activated alert window has the keyboard focus");
         SettingsManager.playSound();
@@ -474,74 +479,76 @@ TestCase {
         }
     }
 
-    // Whether the focus the alert window gets is the user's: always where the desktop honours the
-    // request to show it without the focus; elsewhere not when it comes with the window.
+    // Whether the focus the alert window gets is the user's: not when it comes with the window,
+    // on any platform (desktops may focus a window that asked not to be).
     function test_alert_focus_from_user_data() {
         const shown = new Date(2026, 11, 18, 10, 15, 0);
         const after = ms => new Date(shown.getTime() + ms);
         return [{
-                "tag": "X11 or Windows, at once",
+                "tag": "focus on showing",
                 "now": after(10),
                 "before": false,
-                "desktop": false,
-                "user": true
-            }, {
-                "tag": "compositor's focus on showing",
-                "now": after(10),
-                "before": false,
-                "desktop": true,
                 "user": false
             }, {
-                "tag": "compositor's focus, just under a second",
+                "tag": "focus just under a second",
                 "now": after(999),
                 "before": false,
-                "desktop": true,
                 "user": false
             }, {
                 "tag": "a second after showing",
                 "now": after(1000),
                 "before": false,
-                "desktop": true,
                 "user": true
             }, {
                 "tag": "focus back after losing it",
                 "now": after(300),
                 "before": true,
-                "desktop": true,
                 "user": true
             }, {
                 "tag": "clock set back since showing",
                 "now": after(-3600000),
                 "before": false,
-                "desktop": true,
                 "user": true
             }];
     }
 
     function test_alert_focus_from_user(data) {
         const window = openAlert();
-        compare(window.focusFromUser(new Date(2026, 11, 18, 10, 15, 0), data.now, data.before, data.desktop), data.user);
+        compare(window.focusFromUser(new Date(2026, 11, 18, 10, 15, 0), data.now, data.before), data.user);
     }
 
-    // Where the desktop may have focused the window itself, keys are ignored until the window
-    // gets the focus back after losing it.
-    function test_alert_keys_after_the_focus_came_back() {
+    // A focus that came with the window turns no key on until the window gets the focus back
+    // after losing it; and in the window's first second no key dismisses it, whoever gave it the
+    // focus. A click does at once.
+    function test_alert_keys_in_the_first_second() {
         const window = openAlert();
         const area = findChild(window, "dismissArea");
         activate(window);
         tryVerify(() => area.activeFocus, 10000);
-        // As after a compositor's focus on showing.
-        window.desktopMayFocus = true;
-        window.keysDismiss = false;
-        keyPress(Qt.Key_Escape);
-        keyRelease(Qt.Key_Escape);
-        compare(window.visible, true, "Escape with the keys off leaves the alert");
+        compare(window.keysDismiss, false, "the focus came with the window");
+        for (const key of [Qt.Key_Return, Qt.Key_Escape, Qt.Key_Space]) {
+            keyPress(key);
+            keyRelease(key);
+        }
+        compare(window.visible, true, "keys on a window focused as it opened leave the alert");
         activate(main);
         tryVerify(() => !area.activeFocus, 10000);
         activate(window);
         tryVerify(() => window.keysDismiss, 10000, "the focus that came back turns the keys on");
         keyPress(Qt.Key_Escape);
         keyRelease(Qt.Key_Escape);
+        compare(window.visible, true, "Escape in the first second leaves the alert");
+        compare(main.alertActive, true);
+        main.clockAhead = 1000;
+        keyPress(Qt.Key_Escape);
+        keyRelease(Qt.Key_Escape);
+        tryCompare(main, "alertActive", false);
+    }
+
+    function test_alert_click_in_the_first_second() {
+        const window = openAlert();
+        activate(window);
+        mouseClick(window.contentItem);
         tryCompare(main, "alertActive", false);
     }
 
@@ -574,6 +581,12 @@ TestCase {
         id: mainComponent
 
         Main {
+            // The clock's time: the wall clock's, moved on by this many milliseconds.
+            property real clockAhead: 0
+
+            function currentTime(): date {
+                return new Date(Date.now() + clockAhead);
+            }
         }
     }
 

@@ -295,6 +295,70 @@ TestCase {
 
     name: "Placement"
 
+    // Places are taken from windows only where the platform tells them; sizes only where the
+    // desktop did not force them (a maximised or full-screen window, one covering its screen).
+    function test_kept_geometry_data() {
+        const screen = Qt.size(1280, 800);
+        return [{
+                "tag": "xcb places",
+                "platform": "xcb",
+                "places": true
+            }, {
+                "tag": "windows places",
+                "platform": "windows",
+                "places": true
+            }, {
+                "tag": "offscreen places",
+                "platform": "offscreen",
+                "places": true
+            }, {
+                "tag": "wayland no places",
+                "platform": "wayland",
+                "places": false
+            }, {
+                "tag": "wayland-egl no places",
+                "platform": "wayland-egl",
+                "places": false
+            }, {
+                "tag": "windowed",
+                "windowed": true,
+                "size": Qt.size(400, 300),
+                "screen": screen,
+                "users": true
+            }, {
+                "tag": "maximised",
+                "windowed": false,
+                "size": Qt.size(1280, 770),
+                "screen": screen,
+                "users": false
+            }, {
+                "tag": "screen's width only",
+                "windowed": true,
+                "size": Qt.size(1280, 300),
+                "screen": screen,
+                "users": true
+            }, {
+                "tag": "the whole screen",
+                "windowed": true,
+                "size": Qt.size(1280, 800),
+                "screen": screen,
+                "users": false
+            }, {
+                "tag": "larger than the screen",
+                "windowed": true,
+                "size": Qt.size(1300, 900),
+                "screen": screen,
+                "users": false
+            }];
+    }
+
+    function test_kept_geometry(data) {
+        if (data.platform !== undefined)
+            compare(Placement.placesKnown(data.platform), data.places);
+        else
+            compare(Placement.sizeIsUsers(data.windowed, data.size, data.screen), data.users);
+    }
+
     // A second clock whose stored place another clock's window takes opens cascaded from it.
     function test_cascade_data() {
         const area = Qt.rect(0, 0, 1920, 1050);

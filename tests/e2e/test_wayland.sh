@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The clock on native Wayland, on Weston's headless back end: a compositor without any seat (no
+# keyboard, no pointer), where Qt 6.4 crashed as the main window's texts were made. The clock lives
+# through an alert, which shows and closes by itself, and writes none of the places native Wayland
+# cannot tell it: the stored places are there for the next X11 or XWayland run. Then on Weston's
+# kiosk shell, which gives every window the whole screen: that size is not stored as the user's.
+source "$(dirname "$0")/lib.sh" "$1"
+
+WL_DIR=$E2E_DIR/wayland
+mkdir -m 700 "$WL_DIR"
+weston_pid=
+stop_weston() {
+  stop_clock
+  [ -z "$weston_pid" ] || { kill "$weston_pid" 2> /dev/null || true; wait "$weston_pid" 2> /dev/null || true; }
+  weston_pid=
+}
+trap 'stop_weston; e2e_cleanup' EXIT
+
+# start_weston [weston arguments...]: Weston headless on a screen of 1280 x 800. --debug lets
+# weston-screenshooter take the screen, which the pixman renderer draws.
+start_weston() {
+  rm -f "$WL_DIR/wayland-tavrel"
+  XDG_RUNTIME_DIR=$WL_DIR weston --backend=headless-backend.so --use-pixman --socket=wayland-tavrel \
+    --width=1280 --height=800 --debug --idle-time=0 "$@" > "$E2E_DIR/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 100); do [ -S "$WL_DIR/wayland-tavrel" ] && break; sleep 0.1; done
+  [ -S "$WL_DIR/wayland-tavrel" ] || fail "weston did not start: $(tail -n 5 "$E2E_DIR/weston.log")"
+}
+# start_wayland_clock [environment...]: the clock on native Wayland, under libfaketime.
+start_wayland_clock() {
+  env -u DISPLAY XDG_RUNTIME_DIR="$WL_DIR" WAYLAND_DISPLAY=wayland-tavrel QT_QPA_PLATFORM=wayland \
+    LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FAKETIME_FILE" FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$E2E_BIN/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
+  APP_PID=$!
+}
+start_weston
+
+# wl_screenshot NAME: the compositor's screen, saved as an artifact; prints its path.
+wl_screenshot() {
+  local file=$E2E_ARTIFACTS/$1.png
+  (cd "$E2E_DIR" && rm -f wayland-screenshot*.png &&
+    XDG_RUNTIME_DIR=$WL_DIR WAYLAND_DISPLAY=wayland-tavrel timeout 10 weston-screenshooter > /dev/null 2>&1 &&
+    mv wayland-screenshot*.png "$file") || return 1
+  echo "$file"
+}
+# yellow_share FILE: the share of the screen in the alert window's yellow, in thousandths.
+yellow_share() {
+  convert "$1" -alpha off -fuzz 3% -fill black +opaque yellow -fill white -opaque yellow \
+    -colorspace gray -format '%[fx:int(mean * 1000)]' info:
+}
+# wait_yellow MORE|LESS LIMIT SECONDS NAME: waits until the yellow share is above or below LIMIT.
+wait_yellow() {
+  local shot share
+  for _ in $(seq $(($3 * 4))); do
+    shot=$(wl_screenshot "$4") || fail "no screenshot from weston"
+    share=$(yellow_share "$shot")
+    if { [ "$1" = MORE ] && [ "$share" -gt "$2" ]; } || { [ "$1" = LESS ] && [ "$share" -lt "$2" ]; }; then
+      echo "$share"
+      return 0
+    fi
+    kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on Weston ($(clock_state))"
+    sleep 0.25
+  done
+  fail "$4: the yellow share stayed at $share/1000"
+}
+
+write_stored_places() {
+  write_ini << 'INI'
+[MainWindow]
+mainWindowX=150
+mainWindowY=140
+mainWindowWidth=400
+mainWindowHeight=360
+timerActive=true
+timerMinutes=15
+autoCloseEnabled=true
+audioActive=false
+
+[AlertWindow]
+alertwindowPosX=321
+alertwindowPosY=222
+alertwindowHighX=333
+alertwindowVertY=244
+INI
+}
+write_stored_places
+set_clock "2026-12-18 10:14:56"
+start_wayland_clock
+
+# The main window: dark, with the clock's orange time; then the alert at 10:15:00 in yellow, gone
+# ten seconds later by itself.
+before=$(wait_yellow LESS 5 10 wayland-main)
+share=$(wait_yellow MORE 50 15 wayland-alert)
+pass "on Weston without a seat the clock runs and its 10:15 alert shows ($share/1000 of the screen yellow, $before before)"
+wait_yellow LESS 5 20 wayland-alert-closed > /dev/null
+kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on Weston ($(clock_state))"
+pass "the alert closed by itself and the clock still runs"
+
+stop_clock
+stored="$(ini_get MainWindow mainWindowX),$(ini_get MainWindow mainWindowY) $(ini_get AlertWindow alertwindowPosX),$(ini_get AlertWindow alertwindowPosY)"
+[ "$stored" = "150,140 321,222" ] || fail "native Wayland wrote places it cannot know: main, alert $stored"
+size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY)"
+[ "$size" = 333x244 ] || fail "the alert's stored size became $size"
+pass "the stored places stay as they were (main, alert: $stored), and so does the alert's size $size"
+
+# Weston's kiosk shell: the alert window (and the main window) get the whole screen. The clock's
+# requests are followed in its Wayland log (objects read xdg_toplevel@27, from libwayland 1.23
+# xdg_toplevel#27): the alert's toplevel is titled, configured by the shell to the screen's size,
+# and destroyed ten seconds later when the alert closes by itself.
+stop_weston
+write_stored_places
+: > "$E2E_DIR/app.log"
+start_weston --shell=kiosk-shell.so
+set_clock "2026-12-18 10:14:57"
+start_wayland_clock WAYLAND_DEBUG=client
+alert=
+for _ in $(seq 100); do
+  alert=$(sed -nE 's/.*-> xdg_toplevel[@#]([0-9]+)\.set_title\("Time to ID!"\).*/\1/p' "$E2E_DIR/app.log" | head -n 1)
+  [ -n "$alert" ] && break
+  kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on the kiosk shell ($(clock_state))"
+  sleep 0.2
+done
+[ -n "$alert" ] || fail "no alert window on the kiosk shell"
+for _ in $(seq 100); do
+  grep -qE -- "-> xdg_toplevel[@#]$alert\.destroy\(\)" "$E2E_DIR/app.log" && break
+  sleep 0.2
+done
+grep -qE -- "-> xdg_toplevel[@#]$alert\.destroy\(\)" "$E2E_DIR/app.log" || fail "the alert on the kiosk shell did not close"
+configured=$(grep -oE "xdg_toplevel[@#]$alert\.configure\([0-9]+, [0-9]+" "$E2E_DIR/app.log" | tail -n 1 | sed 's/.*(//')
+[ "$configured" = "1280, 800" ] || fail "the kiosk shell gave the alert ${configured:-no size}, not the screen"
+stop_clock
+size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY) $(ini_get MainWindow mainWindowWidth)x$(ini_get MainWindow mainWindowHeight)"
+[ "$size" = "333x244 400x360" ] || fail "the kiosk shell's sizes were stored as the user's: alert, main $size"
+pass "on the kiosk shell the alert got the screen ($configured) and closed; the stored sizes stay (alert, main: $size)"
