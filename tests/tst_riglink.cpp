@@ -41,7 +41,8 @@ public:
             m_process.waitForFinished();
         }
     }
-    // Whether it runs and takes connections.
+    // Whether it runs and answers: a rigctld takes connections before it has opened its rig, and
+    // until then gives no answer to a command.
     bool listening()
     {
         if (!m_process.waitForStarted())
@@ -49,8 +50,11 @@ public:
         for (int i = 0; i < 100; ++i) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, m_port);
-            if (socket.waitForConnected(200))
-                return true;
+            if (socket.waitForConnected(200)) {
+                socket.write("f\n");
+                if (socket.waitForReadyRead(200) && socket.canReadLine())
+                    return true;
+            }
             QTest::qWait(50);
         }
         return false;
@@ -168,6 +172,22 @@ private slots:
     // A rig that cannot tell its PTT state says so, also after Hamlib's later answers of 0.
     void rigWithoutPtt()
     {
+        // Up to Hamlib 4.5 the dummy rig has no PTT state unless rigctld takes it from the rig
+        // (-P RIG); later versions' dummy always has one (oddAnswers shows rigctld's answer for a
+        // rig without).
+        {
+            const quint16 trialPort = freePort();
+            Rigctld trial(trialPort, false);
+            QVERIFY(trial.listening());
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, trialPort);
+            QVERIFY(socket.waitForConnected(2000));
+            socket.write("t\n");
+            QVERIFY(socket.waitForReadyRead(2000));
+            const QByteArray answer = socket.readLine().trimmed();
+            if (answer == "0" || answer == "1")
+                QSKIP("this Hamlib's dummy rig tells its PTT state without -P RIG");
+        }
         const quint16 port = freePort();
         Rigctld rig(port, false);
         QVERIFY(rig.listening());

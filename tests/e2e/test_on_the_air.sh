@@ -33,6 +33,37 @@ rig_start() {
   fail "rigctld did not answer on $ADDRESS: $(tail -n 5 "$E2E_DIR/rigctld.log")"
 }
 
+# rig_start_without_ptt: a rig that cannot tell its PTT state on 127.0.0.1:PORT. Hamlib's dummy rig
+# is one while rigctld is not told to take PTT from the rig (-P RIG) up to Hamlib 4.5; later
+# versions' dummy always has a PTT state, so where a trial rigctld on another port tells one, a
+# stand-in answers each command as rigctld does for such a rig ("RPRT -11", feature not available).
+rig_start_without_ptt() {
+  local trial answer
+  trial=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  rigctld -m 1 -T 127.0.0.1 -t "$trial" >> "$E2E_DIR/rigctld.log" 2>&1 &
+  local trial_pid=$!
+  for _ in $(seq 50); do rigctl -m 2 -r "127.0.0.1:$trial" f > /dev/null 2>&1 && break; sleep 0.1; done
+  answer=$(rigctl -m 2 -r "127.0.0.1:$trial" t 2> /dev/null || true)
+  kill "$trial_pid" 2> /dev/null; wait "$trial_pid" 2> /dev/null || true
+  if ! [[ $answer =~ ^[01]$ ]]; then
+    rig_start
+    return
+  fi
+  echo "this Hamlib's dummy rig tells its PTT state without -P RIG; a stand-in plays a rig without one"
+  python3 -c '
+import socketserver, sys
+class Rig(socketserver.StreamRequestHandler):
+    def handle(self):
+        for _ in self.rfile:
+            self.wfile.write(b"RPRT -11\n")
+socketserver.ThreadingTCPServer.allow_reuse_address = True
+socketserver.ThreadingTCPServer(("127.0.0.1", int(sys.argv[1])), Rig).serve_forever()
+' "$PORT" >> "$E2E_DIR/rigctld.log" 2>&1 &
+  RIG_PID=$!
+  for _ in $(seq 50); do python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$PORT" 2> /dev/null && return 0; sleep 0.1; done
+  fail "the stand-in rig did not listen on $ADDRESS"
+}
+
 # ptt 1|0: keys or unkeys the transmitter.
 ptt() { rigctl -m 2 -r "$ADDRESS" T "$1" > /dev/null 2>&1 || fail "rigctl could not set PTT $1"; }
 
@@ -160,7 +191,7 @@ pass "the rig back, the clock follows the transmitter again"
 # --- Killed, then back without PTT state: said, and reminders from the last ID. ---------------
 rig_stop
 wait_read "Rig not answering at $ADDRESS — reminding every 10 min"
-rig_start
+rig_start_without_ptt
 wait_read "Rig at $ADDRESS gives no PTT state — reminding every 10 min"
 import -window "$MAIN" "$E2E_ARTIFACTS/on-the-air-no-ptt.png"
 alert_at 11:18:00
