@@ -172,8 +172,8 @@ private slots:
     // A rig that cannot tell its PTT state says so, also after Hamlib's later answers of 0.
     void rigWithoutPtt()
     {
-        // Up to Hamlib 4.5 the dummy rig has no PTT state unless rigctld takes it from the rig
-        // (-P RIG); later versions' dummy always has one (oddAnswers shows rigctld's answer for a
+        // In Hamlib 4.5 and 4.6 the dummy rig has no PTT state unless rigctld takes it from the rig
+        // (-P RIG); 4.7's dummy always has one (oddAnswers shows rigctld's answer for a
         // rig without).
         {
             const quint16 trialPort = freePort();
@@ -183,7 +183,11 @@ private slots:
             socket.connectToHost(QHostAddress::LocalHost, trialPort);
             QVERIFY(socket.waitForConnected(2000));
             socket.write("t\n");
-            QVERIFY(socket.waitForReadyRead(2000));
+            const auto answered = [&socket]() {
+                return socket.canReadLine()
+                    || (socket.waitForReadyRead(100) && socket.canReadLine());
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(answered(), "rigctld gave no answer to t", 10000);
             const QByteArray answer = socket.readLine().trimmed();
             if (answer == "0" || answer == "1")
                 QSKIP("this Hamlib's dummy rig tells its PTT state without -P RIG");

@@ -16,6 +16,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# One OpenMP thread for tesseract: its threads spin while they wait, which beside other work (a
+# test suite) makes each reading take minutes (see tests/e2e/lib.sh).
+export OMP_THREAD_LIMIT=1
 version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 zip=$(readlink -f "${1:-$root/build-windows/Tavrel-$version-windows-x86_64.zip}")
 art=${TAVREL_WINE_ARTIFACTS:-$root/build-windows/wine-artifacts}

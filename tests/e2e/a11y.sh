@@ -97,3 +97,21 @@ tree() {
   done
   fail "the accessibility tree lacks a window of $*: $TREE $(cat "$E2E_DIR/atspi.log")"
 }
+
+# read_line: READ := the main window's line as the accessibility tree has it: its first label
+# whose text matches the extended regular expression LINE_START (set by the test); empty when none.
+read_line() {
+  tree Tavrel
+  READ=$(awk -F '\t' -v start="$LINE_START" '$1 == "Tavrel" && $2 == "label" && $3 ~ start { print $3; exit }' <<< "$TREE")
+}
+
+# wait_read PATTERN: waits until the line reads as the extended regular expression PATTERN.
+wait_read() {
+  for _ in $(seq 40); do
+    read_line
+    grep -q -E -x "$1" <<< "$READ" && return 0
+    sleep 0.2
+  done
+  fail "the line reads \"$READ\", not /$1/; the tree:
+$TREE"
+}

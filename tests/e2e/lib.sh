@@ -66,6 +66,11 @@ start_e2e_servers() {
   server_displays=()
 }
 
+# tesseract recognises on as many OpenMP threads as there are cores, which wait for each other by
+# spinning: with tests side by side, each reading then took minutes and starved everything else
+# (a load of over 100 on 15 cores). One thread each reads as quickly and adds up.
+export OMP_THREAD_LIMIT=1
+
 FAKETIME_LIB=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$' || true)
 [ -n "$FAKETIME_LIB" ] || { echo "libfaketime is not installed"; exit 1; }
 FAKETIME_FILE=$E2E_DIR/faketime

@@ -13,22 +13,8 @@ source "$(dirname "$0")/lib.sh" "$1"
 trap 'a11y_cleanup; e2e_cleanup' EXIT
 start_a11y_bus
 
-# read_line: READ := the line as the accessibility tree has it (empty when it has none).
-read_line() {
-  tree Tavrel
-  READ=$(awk -F '\t' '$1 == "Tavrel" && $2 == "label" && $3 ~ /^Next alert / { print $3; exit }' <<< "$TREE")
-}
-
-# wait_read PATTERN: waits until the line reads as the extended regular expression PATTERN.
-wait_read() {
-  for _ in $(seq 30); do
-    read_line
-    grep -q -E -x "$1" <<< "$READ" && return 0
-    sleep 0.2
-  done
-  fail "the next-alert line reads \"$READ\", not /$1/; the tree:
-$TREE"
-}
+# The main window's line, as read_line and wait_read (a11y.sh) find it.
+LINE_START='^Next alert '
 
 # alert_within SECONDS: whether an alert window opens within that many seconds.
 alert_within() { wait_window "Time to ID!" "$1" > /dev/null; }

@@ -34,8 +34,8 @@ rig_start() {
 }
 
 # rig_start_without_ptt: a rig that cannot tell its PTT state on 127.0.0.1:PORT. Hamlib's dummy rig
-# is one while rigctld is not told to take PTT from the rig (-P RIG) up to Hamlib 4.5; later
-# versions' dummy always has a PTT state, so where a trial rigctld on another port tells one, a
+# is one while rigctld is not told to take PTT from the rig (-P RIG) in Hamlib 4.5 and 4.6; 4.7's
+# dummy always has a PTT state, so where a trial rigctld on another port tells one, a
 # stand-in answers each command as rigctld does for such a rig ("RPRT -11", feature not available).
 rig_start_without_ptt() {
   local trial answer
@@ -67,21 +67,8 @@ socketserver.ThreadingTCPServer(("127.0.0.1", int(sys.argv[1])), Rig).serve_fore
 # ptt 1|0: keys or unkeys the transmitter.
 ptt() { rigctl -m 2 -r "$ADDRESS" T "$1" > /dev/null 2>&1 || fail "rigctl could not set PTT $1"; }
 
-# read_line: READ := the main window's line as the accessibility tree has it.
-read_line() {
-  tree Tavrel
-  READ=$(awk -F '\t' '$1 == "Tavrel" && $2 == "label" && $3 ~ /^(On the air|Off the air|Rig |Reaching)/ { print $3; exit }' <<< "$TREE")
-}
-
-# wait_read PATTERN: waits until the line reads as the extended regular expression PATTERN.
-wait_read() {
-  for _ in $(seq 40); do
-    read_line
-    grep -q -E -x "$1" <<< "$READ" && return 0
-    sleep 0.2
-  done
-  fail "the line reads \"$READ\", not /$1/"
-}
+# The main window's line, as read_line and wait_read (a11y.sh) find it.
+LINE_START='^(On the air|Off the air|Rig |Reaching)'
 
 # alert_within SECONDS: whether an alert window opens within that many seconds.
 alert_within() { wait_window "Time to ID!" "$1" > /dev/null; }
