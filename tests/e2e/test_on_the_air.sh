@@ -153,7 +153,17 @@ pass "a transmission running at 10:55 does not postpone the alert; the count run
 # --- "Identified" restarts the count. --------------------------------------------------------
 set_clock "2026-12-18 10:58:00.1"
 xdotool windowactivate --sync "$MAIN" 2> /dev/null || true
-xdotool key i
+# The clock sees the transmitter unkeyed at its next poll of the rig; an ID while it still sees it
+# keyed counts from that ID ("On the air"), so I is pressed again, as an operator would, until the
+# clock has seen the unkey.
+for _ in $(seq 20); do
+  xdotool key i
+  for _ in $(seq 5); do
+    read_line
+    [ "$READ" = "Off the air · last ID 10:58" ] && break 2
+    sleep 0.2
+  done
+done
 wait_read "Off the air · last ID 10:58"
 set_clock "2026-12-18 11:04:57"
 alert_within 6 && fail "the alert came at 11:05 after \"Identified\""
