@@ -8,6 +8,16 @@
 server_pids=()
 server_displays=() # "PID DISPLAY_NUMBER SOCKET_INODE" of each X server in server_pids
 
+# wait_for SECONDS COMMAND...: runs the command until it succeeds; fails once the time is up.
+wait_for() {
+  local end=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 servers_stop() {
   stop_server_pids "${server_pids[@]}"
   server_pids=()

@@ -7,6 +7,8 @@
 set -euo pipefail
 
 DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# wait_for, shared with the other tests.
+source "$DESKTOP_TESTS/../../scripts/servers.sh"
 # The desktop is the display, and tests/desktops/run.sh gives the sound server.
 TAVREL_E2E_SERVERS=given
 RUN=$(mktemp -d /tmp/tavrel-desktop.XXXXXX)
@@ -42,16 +44,6 @@ CONF
   desktop_pids+=($!)
   for _ in $(seq 50); do [ -S "$RUN/system-bus" ] && break; sleep 0.1; done
   export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$RUN/system-bus
-}
-
-# wait_for SECONDS COMMAND...: runs the command until it succeeds.
-wait_for() {
-  local end=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$end" ] || return 1
-    sleep 0.2
-  done
 }
 
 # window_json TITLE: the window so titled from desktop_windows, as JSON with its place in the

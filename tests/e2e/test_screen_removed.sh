@@ -41,16 +41,6 @@ ini_within() {
     [ $((y - top)) -ge 0 ] && [ $((y + h + bottom)) -le "$8" ]
 }
 
-# wait_for SECONDS COMMAND...: until the command succeeds; fails the wait after that long.
-wait_for() {
-  local end=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-
 stored_main() { echo "$(ini_get MainWindow mainWindowX) $(ini_get MainWindow mainWindowY)"; }
 stored_alert() {
   echo "$(ini_get AlertWindow alertwindowPosX) $(ini_get AlertWindow alertwindowPosY)" \
