@@ -1,54 +1,31 @@
 #!/usr/bin/env bash
-# Builds Qt 6.4.2 for Windows x86_64 with MinGW-w64, only the modules and features the clock uses:
-# qtbase, qtshadertools, qtdeclarative and qtmultimedia (Windows Media Foundation backend).
+# Builds Qt for Windows x86_64 with MinGW-w64 (the version and its sources are in qt.sh), only the
+# modules and features the clock uses: qtbase, qtshadertools, qtdeclarative and qtmultimedia (its
+# Windows Media Foundation backend).
 #
-# The result goes to a cache outside the checkout, by default ~/.cache/tavrel/qt-6.4.2-mingw
-# (TAVREL_QT_PREFIX chooses another place). A module already built from the same source with the
-# same options is skipped. The host tools (moc, rcc, qmlcachegen, qsb, ...) are the Linux Qt 6.4.2
-# of the build machine, in /usr.
+# The result goes to a cache outside the checkout, TAVREL_CACHE (default ~/.cache/tavrel), as
+# qt-<version>-mingw (TAVREL_QT_PREFIX chooses another place). A module already built from the same
+# source with the same options is skipped. The host tools (moc, rcc, qmlcachegen, qsb, ...) are the
+# Linux Qt of the same version in /usr: off Debian 13 the script runs itself in a Debian 13 root
+# (see qt.sh).
 #
-# Sources, each checked against the checksum recorded below:
-#   qtbase, qtshadertools, qtmultimedia  Debian's source packages (downloaded into the cache with
-#                                        a deb-src entry of the cache's own)
-#   qtdeclarative                        tag v6.4.2 of qt/qtdeclarative: TAVREL_QTDECLARATIVE_SRC,
-#                                        a git directory holding the tag or a tarball of its tree,
-#                                        or else a shallow clone of the tag from code.qt.io (see
-#                                        the README, section "Windows")
+# Sources: Debian's source packages of the release, downloaded into the cache's src folder with a
+# deb-src entry of the cache's own, each checked against the checksum recorded in qt.sh.
 #
-# Usage: [TAVREL_QTDECLARATIVE_SRC=/path/to/qtdeclarative.git] scripts/windows/build-qt.sh
+# Usage: [TAVREL_CACHE=...] [TAVREL_JOBS=n] scripts/windows/build-qt.sh
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${TAVREL_CACHE:-$HOME/.cache/tavrel}
-prefix=${TAVREL_QT_PREFIX:-$cache/qt-6.4.2-mingw}
-srcdir=$cache/src
-workdir=$cache/build-qt-6.4.2-mingw
+# shellcheck source=scripts/windows/qt.sh
+. "$here/qt.sh"
+on_qt_release || rerun_in_release_root "$(cd "$here/../.." && pwd)" "$here/build-qt.sh" "$@"
+
+cache=$qt_cache
+prefix=$qt_prefix
+srcdir=$qt_sources
+workdir=$cache/build-qt-$qt_version-mingw
 jobs=${TAVREL_JOBS:-$(nproc)}
 mingw=/usr/x86_64-w64-mingw32
-
-qt_version=6.4.2
-# Debian bookworm's source tarballs (the same Qt the Linux build uses).
-declare -A debian_package=(
-  [qtbase]=qt6-base [qtshadertools]=qt6-shadertools [qtmultimedia]=qt6-multimedia)
-# apt-get source takes an exact version only ("6.4.2*" is not found), so the Debian revisions are
-# named too.
-declare -A debian_version=(
-  [qtbase]=6.4.2+dfsg-10 [qtshadertools]=6.4.2-1 [qtmultimedia]=6.4.2-5)
-declare -A debian_tarball=(
-  [qtbase]=qt6-base_6.4.2+dfsg.orig.tar.xz
-  [qtshadertools]=qt6-shadertools_6.4.2.orig.tar.xz
-  [qtmultimedia]=qt6-multimedia_6.4.2.orig.tar.xz)
-declare -A sha256=(
-  [qtbase]=4f14b89a9463a540fd84a6718b8519a2297119b454ef547721015a9e9019ae9e
-  [qtshadertools]=fa65bff84d4e9c2cb4cbf6fb098207e0e23d863dbe675eb277034a29c226a217
-  [qtmultimedia]=7f2b70deeada911c8e660e2801286657f297a5d1d543d1f6bfa856f28972c776
-  # The uncompressed output of
-  #   git archive --format=tar --prefix=qtdeclarative-6.4.2/ v6.4.2
-  [qtdeclarative]=7a321d151d0fbf2658f8c2d5949c7a1307c824b5cd460218a0950b245ae5756a)
-# The commit and tree of tag v6.4.2 of qt/qtdeclarative.
-qtdeclarative_commit=1b58f30087eedf42f16572d8ae1d6a5b18f3d698
-qtdeclarative_tree=1c3ae4d8b8c05c012217b4ddba8b04e85e7df3b1
-qtdeclarative_repository=https://code.qt.io/qt/qtdeclarative.git
 
 log() { printf '[build-qt] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -58,7 +35,7 @@ install_packages() {
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     cmake ninja-build perl python3 git xz-utils ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-    qt6-shadertools-dev)
+    qt6-shadertools-dev dpkg-dev)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
@@ -83,25 +60,24 @@ install_packages() {
 # into lists of the cache's own: the system's apt configuration is left as it is.
 download_debian_sources() {
   local need=() m
-  for m in qtbase qtshadertools qtmultimedia; do
+  for m in "${qt_modules[@]}"; do
     [ -f "$srcdir/${debian_tarball[$m]}" ] || need+=("${debian_package[$m]}=${debian_version[$m]}")
   done
   [ ${#need[@]} -eq 0 ] && return 0
   mkdir -p "$srcdir/apt-lists/partial"
   local sources
-  sources=$(grep -l -E '^URIs: https?://deb\.debian\.org/debian/?$' /etc/apt/sources.list.d/*.sources \
-    2>/dev/null | head -n1 || true)
-  if [ -n "$sources" ]; then
-    sed -E 's/^Types:.*/Types: deb-src/' "$sources" > "$srcdir/debian-src.sources"
-  else
-    cat > "$srcdir/debian-src.sources" <<'EOT'
+  # The archive of Debian's own packages that apt uses here (a mirror, a proxy or deb.debian.org).
+  local mirror
+  mirror=$(apt-get indextargets --format '$(REPO_URI) $(TARGET_OF)' 2> /dev/null |
+    awk '$2 == "deb" && $1 !~ /security/ && $1 ~ /debian\/?$/ { print $1; exit }')
+  mirror=${mirror:-http://deb.debian.org/debian/}
+  cat > "$srcdir/debian-src.sources" <<EOT
 Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
+URIs: $mirror
+Suites: $qt_suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOT
-  fi
   local apt=(apt-get -o "Dir::Etc::sourcelist=$srcdir/debian-src.sources"
     -o Dir::Etc::sourceparts=- -o "Dir::State::Lists=$srcdir/apt-lists")
   (cd "$srcdir" && "${apt[@]}" update && "${apt[@]}" source --download-only "${need[@]}")
@@ -111,46 +87,6 @@ check_sha256() { # file expected
   local got
   got=$(sha256sum "$1" | cut -d' ' -f1)
   [ "$got" = "$2" ] || die "checksum of $1 is $got, expected $2"
-}
-
-# Writes the qtdeclarative source as an uncompressed tarball of tag v6.4.2 and checks it.
-qtdeclarative_tarball() {
-  local out=$srcdir/qtdeclarative-${qt_version}.tar
-  if [ -f "$out" ] && [ "$(sha256sum "$out" | cut -d' ' -f1)" = "${sha256[qtdeclarative]}" ]; then
-    echo "$out"; return 0
-  fi
-  local from=${TAVREL_QTDECLARATIVE_SRC:-}
-  if [ -z "$from" ]; then
-    # Only the tag, from Qt's own repository; its commit and tree are checked below.
-    from=$srcdir/qtdeclarative.git
-    if ! git --git-dir="$from" rev-parse --verify -q "v${qt_version}^{commit}" > /dev/null; then
-      log "qtdeclarative: cloning tag v$qt_version of $qtdeclarative_repository (TAVREL_QTDECLARATIVE_SRC names a copy of your own instead)"
-      rm -rf "$from"
-      git clone -q --bare --depth 1 --branch "v$qt_version" "$qtdeclarative_repository" "$from" \
-        || die "could not clone $qtdeclarative_repository: set TAVREL_QTDECLARATIVE_SRC"
-    fi
-  fi
-  if git --git-dir="$from" rev-parse --git-dir >/dev/null 2>&1; then
-    local commit tree
-    commit=$(git --git-dir="$from" rev-parse "v${qt_version}^{commit}")
-    tree=$(git --git-dir="$from" rev-parse "v${qt_version}^{tree}")
-    [ "$commit" = "$qtdeclarative_commit" ] || die "tag v$qt_version of $from is $commit, expected $qtdeclarative_commit"
-    [ "$tree" = "$qtdeclarative_tree" ] || die "tree of v$qt_version in $from is $tree, expected $qtdeclarative_tree"
-    git --git-dir="$from" archive --format=tar --prefix="qtdeclarative-${qt_version}/" \
-      "v${qt_version}" > "$out.tmp"
-  elif [ -f "$from" ]; then
-    case "$from" in
-      *.tar.xz) xz -dc "$from" > "$out.tmp" ;;
-      *.tar.gz|*.tgz) gzip -dc "$from" > "$out.tmp" ;;
-      *.tar) cp "$from" "$out.tmp" ;;
-      *) die "$from: not a .tar, .tar.gz or .tar.xz" ;;
-    esac
-  else
-    die "$from is neither a git directory nor a tarball"
-  fi
-  check_sha256 "$out.tmp" "${sha256[qtdeclarative]}"
-  mv "$out.tmp" "$out"
-  echo "$out"
 }
 
 # Unpacks a tarball into a fresh directory and prints the directory of the source tree.
@@ -270,16 +206,12 @@ main() {
 
   download_debian_sources
   local m
-  for m in qtbase qtshadertools qtmultimedia; do
+  for m in "${qt_modules[@]}"; do
     check_sha256 "$srcdir/${debian_tarball[$m]}" "${sha256[$m]}"
   done
-  local declarative
-  declarative=$(qtdeclarative_tarball)
-
-  build_module qtbase "$srcdir/${debian_tarball[qtbase]}" "${sha256[qtbase]}"
-  build_module qtshadertools "$srcdir/${debian_tarball[qtshadertools]}" "${sha256[qtshadertools]}"
-  build_module qtdeclarative "$declarative" "${sha256[qtdeclarative]}"
-  build_module qtmultimedia "$srcdir/${debian_tarball[qtmultimedia]}" "${sha256[qtmultimedia]}"
+  for m in "${qt_modules[@]}"; do
+    build_module "$m" "$srcdir/${debian_tarball[$m]}" "${sha256[$m]}"
+  done
 
   log "times:"
   sed 's/^/[build-qt]   /' "$workdir/times" >&2
