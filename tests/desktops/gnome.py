@@ -11,14 +11,18 @@ which the test's shell extension opens) on the session bus of DBUS_SESSION_BUS_A
                                   client area x, y, width, height
   gnome.py notifications          JSON list of the notifications the shell holds: source, title,
                                   urgency (3 is critical)
+  gnome.py banner                 JSON of the message tray's banner: title and urgency of the
+                                  notification it is for (null for none), shown (true while it is
+                                  fully out and on screen), and the titles still queued behind it
   gnome.py click X Y              a left click at that point of the screen (a virtual pointer)
   gnome.py type TEXT              the text typed on a virtual keyboard, then Return
   gnome.py screenshot FILE        a PNG of the whole screen
 """
 import json
-import sys
 
 from gi.repository import Gio, GLib
+
+from desktop import bus, run
 
 WINDOWS = """
 JSON.stringify(global.display.sort_windows_by_stacking(global.display.list_all_windows())
@@ -34,6 +38,17 @@ JSON.stringify(global.display.sort_windows_by_stacking(global.display.list_all_w
 NOTIFICATIONS = """
 JSON.stringify([].concat(...imports.ui.main.messageTray.getSources().map(source =>
     source.notifications.map(n => ({ source: source.title, title: n.title, urgency: n.urgency })))))
+"""
+
+# The tray shows one banner at a time; State.SHOWN (2) once it is fully out.
+BANNER = """
+(() => {
+    const tray = imports.ui.main.messageTray;
+    const n = tray._notification;
+    return JSON.stringify({ title: n ? n.title : null, urgency: n ? n.urgency : null,
+        shown: tray._notificationState === 2 && tray.visible && !!tray._banner && tray._banner.mapped,
+        queued: tray._notificationQueue.map(q => q.title) });
+})()
 """
 
 POINTER = """
@@ -62,10 +77,6 @@ for (const keyval of %s) {
 """
 
 
-def bus():
-    return Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-
 def evaluate(code):
     reply = bus().call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                             GLib.Variant("(s)", (code,)), GLib.VariantType("(bs)"),
@@ -74,6 +85,29 @@ def evaluate(code):
     if not ok:
         raise SystemExit("the shell refused or failed: " + result)
     return json.loads(result) if result else None
+
+
+def ready():
+    try:
+        evaluate("1")
+    except (GLib.Error, SystemExit):
+        return False
+    return True
+
+
+def prepare():
+    evaluate("imports.ui.main.overview.hide()")
+    evaluate(POINTER.split("const pointer")[0] + KEYBOARD.split("const keyboard")[0]
+             .replace("const Clutter = imports.gi.Clutter;", ""))
+
+
+def click(x, y):
+    evaluate(POINTER % (int(x), int(y)))
+
+
+def type_text(text):
+    keyvals = [ord(c) for c in text] + [0xff0d]  # Latin-1 keyvals are the characters; Return
+    evaluate(KEYBOARD % json.dumps(keyvals))
 
 
 def screenshot(path):
@@ -85,37 +119,18 @@ def screenshot(path):
     ok, written = reply.unpack()
     if not ok:
         raise SystemExit("no screenshot")
-    print(written)
-
-
-def main(argv):
-    command = argv[1]
-    if command == "ready":
-        try:
-            evaluate("1")
-        except (GLib.Error, SystemExit):
-            return 1
-    elif command == "env":
-        print(evaluate("imports.gi.GLib.getenv(%s)" % json.dumps(argv[2])) or "")
-    elif command == "prepare":
-        evaluate("imports.ui.main.overview.hide()")
-        evaluate(POINTER.split("const pointer")[0] + KEYBOARD.split("const keyboard")[0]
-                 .replace("const Clutter = imports.gi.Clutter;", ""))
-    elif command == "windows":
-        print(evaluate(WINDOWS))
-    elif command == "notifications":
-        print(evaluate(NOTIFICATIONS))
-    elif command == "click":
-        evaluate(POINTER % (int(argv[2]), int(argv[3])))
-    elif command == "type":
-        keyvals = [ord(c) for c in argv[2]] + [0xff0d]  # Latin-1 keyvals are the characters; Return
-        evaluate(KEYBOARD % json.dumps(keyvals))
-    elif command == "screenshot":
-        screenshot(argv[2])
-    else:
-        raise SystemExit(__doc__)
-    return 0
+    return written
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    run(__doc__, {
+        "ready": ready,
+        "env": lambda name: evaluate("imports.gi.GLib.getenv(%s)" % json.dumps(name)) or "",
+        "prepare": prepare,
+        "windows": lambda: evaluate(WINDOWS),
+        "notifications": lambda: evaluate(NOTIFICATIONS),
+        "banner": lambda: evaluate(BANNER),
+        "click": click,
+        "type": type_text,
+        "screenshot": screenshot,
+    })

@@ -17,12 +17,13 @@ fakeinput program).
 import json
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import uuid
 
 from gi.repository import Gio, GLib
+
+from desktop import bus, run
 
 WINDOWS = """
 var windows = (workspace.windowList ? workspace.windowList() : workspace.clientList()).slice();
@@ -34,10 +35,6 @@ print("%s " + JSON.stringify(windows.map(function (w) {
              frame: { x: f.x, y: f.y, width: f.width, height: f.height } };
 })));
 """
-
-
-def bus():
-    return Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
 
 def call(path, interface, method, args, reply_type):
@@ -114,30 +111,34 @@ def screenshot(path):
     # QImage's 32-bit formats keep each pixel as B, G, R, A bytes on little-endian machines.
     subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "bgra:-",
                     "-alpha", "off", path], input=rows, check=True)
-    print(path)
+    return path
 
 
-def main(argv):
-    command = argv[1]
-    if command == "ready":
-        try:
-            call("/Scripting", "org.freedesktop.DBus.Peer", "Ping", None, None)
-        except GLib.Error:
-            return 1
-    elif command == "windows":
-        listed = windows()
-        for window in listed:
-            window["x11"] = window["window_id"] != 0
-            window.update(client_area(window))
-        print(json.dumps(listed))
-    elif command in ("click", "type"):
-        subprocess.run([os.environ["TAVREL_FAKEINPUT"]] + argv[1:], check=True)
-    elif command == "screenshot":
-        screenshot(argv[2])
-    else:
-        raise SystemExit(__doc__)
-    return 0
+def ready():
+    try:
+        call("/Scripting", "org.freedesktop.DBus.Peer", "Ping", None, None)
+    except GLib.Error:
+        return False
+    return True
+
+
+def listed_windows():
+    listed = windows()
+    for window in listed:
+        window["x11"] = window["window_id"] != 0
+        window.update(client_area(window))
+    return listed
+
+
+def fake_input(*arguments):
+    subprocess.run([os.environ["TAVREL_FAKEINPUT"]] + list(arguments), check=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    run(__doc__, {
+        "ready": ready,
+        "windows": listed_windows,
+        "click": lambda x, y: fake_input("click", x, y),
+        "type": lambda text: fake_input("type", text),
+        "screenshot": screenshot,
+    })

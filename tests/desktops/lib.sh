@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Shared helpers of the desktop tests: a private run directory, a private session and system bus,
 # the other program (a Wayland terminal whose typed lines land in a file), and the checks on
-# a window list. Each desktop's test supplies desktop_windows, desktop_click, desktop_type and
-# desktop_screenshot, then sources tests/e2e/lib.sh for the clock's faked time and settings file.
+# a window list. Each desktop's test names its driver (use_desktop_driver: gnome.py or kde.py,
+# which answer the same commands), starts its desktop, then sources tests/e2e/lib.sh for the
+# clock's faked time and settings file and calls begin_clock_checks.
 # shellcheck disable=SC2034 # DESKTOP_TESTS, APP_PID and TAVREL_E2E_SERVERS are for the tests and lib.sh
 set -euo pipefail
 
 DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Checked before a desktop starts: tests/e2e/lib.sh, sourced once it runs, ends the test without
+# one, and with a clean-up of its own only.
+: "${PULSE_SERVER:?the desktop tests need a PulseAudio server (tests/desktops/run.sh starts one)}"
 # wait_for, shared with the other tests.
 source "$DESKTOP_TESTS/../../scripts/servers.sh"
 # The desktop is the display, and tests/desktops/run.sh gives the sound server.
@@ -25,6 +29,44 @@ desktop_stop() {
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
 }
 trap desktop_stop EXIT
+# A test ended by a signal cleans up as well: without a trap of its own, bash dies of SIGTERM or
+# SIGHUP at once and runs no EXIT trap, leaving the desktop running (with its X lock files and
+# sockets in /tmp).
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 130' INT
+
+# use_desktop_driver NAME: the desktop's driver, tests/desktops/NAME.py, behind desktop_windows,
+# desktop_click X Y, desktop_type TEXT and desktop_screenshot FILE (and desktop_driver COMMAND...
+# for the rest of what it answers).
+use_desktop_driver() {
+  DESKTOP_DRIVER=(/usr/bin/python3 "$DESKTOP_TESTS/$1.py")
+}
+desktop_driver() { "${DESKTOP_DRIVER[@]}" "$@"; }
+desktop_windows() { desktop_driver windows; }
+desktop_click() { desktop_driver click "$1" "$2"; }
+desktop_type() { desktop_driver type "$1"; }
+desktop_screenshot() { desktop_driver screenshot "$1" > /dev/null; }
+
+# start_session_buses: the stand-in system bus and a session bus of the test's own, in the
+# environment of everything started after.
+start_session_buses() {
+  start_system_bus
+  dbus-daemon --session --address="unix:path=$RUN/session-bus" --nofork --nopidfile \
+    > "$RUN/session-bus.log" 2>&1 &
+  desktop_pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUN/session-bus
+  wait_for 10 test -S "$RUN/session-bus"
+}
+
+# begin_clock_checks: after tests/e2e/lib.sh is sourced, the clean-up of both, and the folder of
+# the screenshots ($SHOTS).
+begin_clock_checks() {
+  # The desktop is stopped even where the clock's clean-up stumbles.
+  trap '{ e2e_cleanup || true; }; desktop_stop' EXIT
+  SHOTS=$E2E_ARTIFACTS/desktops
+  mkdir -p "$SHOTS"
+}
 
 # start_system_bus: a bus standing in for the system bus, which the desktops look up at start.
 start_system_bus() {

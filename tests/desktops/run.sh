@@ -16,7 +16,14 @@ cmake --build "$build" --parallel --target Tavrel
 run=$(mktemp -d /tmp/tavrel-desktops.XXXXXX)
 source "$root/scripts/servers.sh"
 trap 'servers_stop; rm -rf "$run"' EXIT
-trap 'exit 130' INT TERM
+# A signal goes on to the desktop's test, which stops its desktop, before the sound server stops.
+test_pid=
+stop_test() {
+  if [ -n "$test_pid" ]; then kill -TERM "$test_pid" 2> /dev/null || true; wait "$test_pid" || true; fi
+  exit "$1"
+}
+trap 'stop_test 130' INT
+trap 'stop_test 143' TERM
 start_sound_server "$run"
 
 failed=()
@@ -24,12 +31,15 @@ desktops=("$@")
 [ ${#desktops[@]} -gt 0 ] || desktops=(gnome kde)
 for desktop in "${desktops[@]}"; do
   echo "=== $desktop"
-  if bash "$root/tests/desktops/test_$desktop.sh" "$build/Tavrel"; then
+  bash "$root/tests/desktops/test_$desktop.sh" "$build/Tavrel" &
+  test_pid=$!
+  if wait "$test_pid"; then
     echo "=== $desktop: passed"
   else
     echo "=== $desktop: FAILED"
     failed+=("$desktop")
   fi
+  test_pid=
 done
 [ ${#failed[@]} -eq 0 ] || { echo "failed: ${failed[*]}"; exit 1; }
 echo "all passed: ${desktops[*]}"

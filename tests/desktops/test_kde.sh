@@ -5,19 +5,10 @@
 # alert is also a critical notification (shown by plasmashell), withdrawn when it is dismissed.
 # Usage: test_kde.sh TAVREL_EXECUTABLE      (needs PULSE_SERVER; tests/desktops/run.sh sets it)
 source "$(dirname "$0")/lib.sh"
-KDE=("/usr/bin/python3" "$DESKTOP_TESTS/kde.py")
-desktop_windows() { "${KDE[@]}" windows; }
-desktop_click() { "${KDE[@]}" click "$1" "$2"; }
-desktop_type() { "${KDE[@]}" type "$1"; }
-desktop_screenshot() { "${KDE[@]}" screenshot "$1" > /dev/null; }
+use_desktop_driver kde
 
 export XDG_RUNTIME_DIR=$RUN/xdg HOME=$RUN/home XDG_CONFIG_HOME=$RUN/home/.config
-start_system_bus
-dbus-daemon --session --address="unix:path=$RUN/session-bus" --nofork --nopidfile \
-  > "$RUN/session-bus.log" 2>&1 &
-desktop_pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$RUN/session-bus
-wait_for 10 test -S "$RUN/session-bus"
+start_session_buses
 
 # The input program, from the protocol description KWin implements.
 protocol=/usr/share/plasma-wayland-protocols/fake-input.xml
@@ -43,14 +34,11 @@ desktop_pids+=($!)
 wait_for 60 test -s "$RUN/kwin-env" || { echo "FAIL: KWin did not start"; tail -30 "$TAVREL_KWIN_LOG"; exit 1; }
 DISPLAY=$(sed -n 's/^DISPLAY=//p' "$RUN/kwin-env")
 export DISPLAY
-kwin_ready() { "${KDE[@]}" ready; }
-wait_for 30 kwin_ready || { echo "FAIL: KWin does not answer on the bus"; exit 1; }
+wait_for 30 desktop_driver ready || { echo "FAIL: KWin does not answer on the bus"; exit 1; }
 echo "KWin $("$RUN/kwin_wayland" --version 2>/dev/null | awk '{ print $2 }') on $WAYLAND_DISPLAY, XWayland $DISPLAY"
 
 source "$DESKTOP_TESTS/../e2e/lib.sh" "$1"
-trap 'e2e_cleanup; desktop_stop' EXIT
-SHOTS=$E2E_ARTIFACTS/desktops
-mkdir -p "$SHOTS"
+begin_clock_checks
 
 # foot (1.13) dies of a division by zero on the virtual screen's unknown physical size.
 start_other_program weston-terminal
