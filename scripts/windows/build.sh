@@ -4,18 +4,23 @@
 # the MinGW runtime), to unpack anywhere and run.
 #
 # Needs Qt for Windows from scripts/windows/build-qt.sh, found as that script leaves it: in the cache
-# TAVREL_CACHE (default ~/.cache/tavrel), as qt-6.4.2-mingw, or at TAVREL_QT_PREFIX; Qt's sources
-# in the cache's src folder give the licence texts and notices that go into the zip. Build
-# directory: TAVREL_WINDOWS_BUILD (default build-windows in the checkout); the zip is written there
-# as Tavrel-<version>-windows-x86_64.zip. TAVREL_JOBS: parallel build jobs (default: all cores).
+# TAVREL_CACHE (default ~/.cache/tavrel), as qt-<version>-mingw (the version is in qt.sh), or at
+# TAVREL_QT_PREFIX; Qt's sources in the cache's src folder give the licence texts and notices that
+# go into the zip. Like build-qt.sh, it runs where the Linux Qt of that version is in /usr (off
+# Debian 13, in a Debian 13 root: see qt.sh). Build directory: TAVREL_WINDOWS_BUILD (default
+# build-windows in the checkout); the zip is written there as Tavrel-<version>-windows-x86_64.zip.
+# TAVREL_JOBS: parallel build jobs (default: all cores).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-cache=${TAVREL_CACHE:-$HOME/.cache/tavrel}
-prefix=${TAVREL_QT_PREFIX:-$cache/qt-6.4.2-mingw}
-qt_sources=$cache/src
-jobs=${TAVREL_JOBS:-$(nproc)}
 build=${TAVREL_WINDOWS_BUILD:-$root/build-windows}
+# shellcheck source=scripts/windows/qt.sh
+. "$root/scripts/windows/qt.sh"
+on_qt_release || TAVREL_WINDOWS_BUILD=$build rerun_in_release_root "$root" "$root/scripts/windows/build.sh" "$@"
+
+cache=$qt_cache
+prefix=$qt_prefix
+jobs=${TAVREL_JOBS:-$(nproc)}
 mingw=x86_64-w64-mingw32
 host_libexec=/usr/lib/qt6/libexec
 
@@ -40,11 +45,12 @@ install_packages() {
 install_packages
 [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] ||
   die "no Qt for Windows in $prefix: run scripts/windows/build-qt.sh with the same TAVREL_CACHE (or TAVREL_QT_PREFIX) first"
-for tarball in qt6-base_6.4.2+dfsg.orig.tar.xz qtdeclarative-6.4.2.tar qt6-multimedia_6.4.2.orig.tar.xz; do
+for module in "${qt_modules[@]}"; do
+  tarball=${debian_tarball[$module]}
   [ -f "$qt_sources/$tarball" ] ||
     die "no $tarball in $qt_sources (its licence notices go into the zip): run scripts/windows/build-qt.sh with the same TAVREL_CACHE"
 done
-log "Qt for Windows: $prefix"
+log "Qt $qt_version for Windows: $prefix"
 
 version=$(sed -nE 's/^project\(Tavrel VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || die "no version in CMakeLists.txt"
@@ -82,8 +88,8 @@ cp "$prefix/plugins/multimedia/"*.dll "$deploy/multimedia/"
 # default style on Windows) and the Qt Quick implementation of the file dialog with the folder
 # model it lists folders with.
 modules_json=$build/qml-imports.json
-# The documents of this Qt version only: qml/components/qt6.5/ is for Qt 6.5 and later.
-mapfile -t documents < <(find "$root/qml" -name '*.qml' -not -path '*/components/qt6.5/*' | sort)
+# The documents of this Qt version only: qml/components/qt6.4/ is for Qt 6.4, qt6.5/ for later ones.
+mapfile -t documents < <(find "$root/qml" -name '*.qml' -not -path '*/components/qt6.4/*' | sort)
 "$host_libexec/qmlimportscanner" -qmlFiles "${documents[@]}" -importPath "$prefix/qml" > "$modules_json"
 python3 - "$modules_json" "$prefix/qml" "$deploy/qml" <<'EOF'
 import json, os, shutil, sys
@@ -91,12 +97,12 @@ import json, os, shutil, sys
 imports, qml_root, target = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
 wanted = {i["name"] for i in imports if i.get("type") == "module" and i.get("path")}
 # The scanner also lists the styles QtQuick.Controls may import instead of its default; the clock
-# uses Basic, which it imports, and Windows, the default style on Windows (which falls back on
-# Fusion: its qmldir imports it).
+# uses Basic, which it imports, and the default styles on Windows: FluentWinUI3 on Windows 11,
+# Windows before (which falls back on Fusion: its qmldir imports it).
 other_styles = ("Material", "Imagine", "Universal", "macOS", "iOS")
 wanted = {n for n in wanted
           if not any(n.startswith("QtQuick.Controls.%s" % s) for s in other_styles)}
-wanted |= {"QtQuick.Controls.Windows", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
+wanted |= {"QtQuick.Controls.Windows", "QtQuick.Controls.FluentWinUI3", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
            "Qt.labs.folderlistmodel"}
 
 def module_dir(name):
@@ -163,14 +169,16 @@ licences=$deploy/licenses
 mkdir -p "$licences"
 cp "$root/LICENSE" "$licences/Tavrel-GPL-3.0.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/MinGW-runtime.txt"
-python3 - "$qt_sources" "$licences" <<'EOF' || die "could not write Qt's licences"
+tarballs=()
+for module in qtbase qtdeclarative qtmultimedia; do
+  tarballs+=("${module_title[$module]}=${debian_tarball[$module]}")
+done
+python3 - "$qt_sources" "$licences" "$qt_version" "${tarballs[@]}" <<'EOF' || die "could not write Qt's licences"
 import json, os, posixpath, sys, tarfile
 
-sources, out = sys.argv[1], sys.argv[2]
-tarballs = [("Qt Base", "qt6-base_6.4.2+dfsg.orig.tar.xz"),
-            ("Qt Declarative", "qtdeclarative-6.4.2.tar"),
-            ("Qt Multimedia", "qt6-multimedia_6.4.2.orig.tar.xz")]
-notices = ["Third-party parts of the Qt 6.4.2 modules in this folder, as Qt's sources list them",
+sources, out, qt_version = sys.argv[1:4]
+tarballs = [a.split("=", 1) for a in sys.argv[4:]]
+notices = ["Third-party parts of the Qt %s modules in this folder, as Qt's sources list them" % qt_version,
            "(qt_attribution.json), with their licences.", ""]
 def wanted(name):
     base = posixpath.basename(name).upper()
