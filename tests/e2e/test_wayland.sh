@@ -4,6 +4,8 @@
 # through an alert, which shows and closes by itself, and writes none of the places native Wayland
 # cannot tell it: the stored places are there for the next X11 or XWayland run. Then on Weston's
 # kiosk shell, which gives every window the whole screen: that size is not stored as the user's.
+# Last on Weston with XWayland, where the clock runs on X11 (its default) and Weston gives the new
+# alert window the keyboard: keys typed as it opens, and later, do not dismiss it; a click does.
 source "$(dirname "$0")/lib.sh" "$1"
 
 WL_DIR=$E2E_DIR/wayland
@@ -16,11 +18,11 @@ stop_weston() {
 }
 trap 'stop_weston; e2e_cleanup' EXIT
 
-# start_weston [weston arguments...]: Weston headless on a screen of 1280 x 800. --debug lets
-# weston-screenshooter take the screen, which the pixman renderer draws.
+# start_weston [weston arguments...]: Weston headless (or on WESTON_BACKEND) on a screen of
+# 1280 x 800. --debug lets weston-screenshooter take the screen, which the pixman renderer draws.
 start_weston() {
   rm -f "$WL_DIR/wayland-tavrel"
-  XDG_RUNTIME_DIR=$WL_DIR weston --backend=headless-backend.so --use-pixman --socket=wayland-tavrel \
+  XDG_RUNTIME_DIR=$WL_DIR weston --backend="${WESTON_BACKEND:-headless-backend.so}" --use-pixman --socket=wayland-tavrel \
     --width=1280 --height=800 --debug --idle-time=0 "$@" > "$E2E_DIR/weston.log" 2>&1 &
   weston_pid=$!
   for _ in $(seq 100); do [ -S "$WL_DIR/wayland-tavrel" ] && break; sleep 0.1; done
@@ -132,3 +134,70 @@ stop_clock
 size="$(ini_get AlertWindow alertwindowHighX)x$(ini_get AlertWindow alertwindowVertY) $(ini_get MainWindow mainWindowWidth)x$(ini_get MainWindow mainWindowHeight)"
 [ "$size" = "333x244 400x360" ] || fail "the kiosk shell's sizes were stored as the user's: alert, main $size"
 pass "on the kiosk shell the alert got the screen ($configured) and closed; the stored sizes stay (alert, main: $size)"
+
+# --- Weston with XWayland, on its X11 back end: a window in the test's X server, whose keyboard and
+# pointer are Weston's seat. The clock runs on X11 through Weston's XWayland, as it does there by
+# default; keys and clicks go to the test's X server, and through Weston to the clock.
+stop_weston
+write_ini << 'INI'
+[MainWindow]
+mainWindowX=150
+mainWindowY=140
+mainWindowWidth=400
+mainWindowHeight=360
+timerActive=true
+timerMinutes=15
+autoCloseEnabled=false
+audioActive=false
+
+[AlertWindow]
+alertwindowPosX=321
+alertwindowPosY=222
+alertwindowHighX=333
+alertwindowVertY=244
+INI
+WESTON_BACKEND=x11-backend.so start_weston --xwayland
+HOST_DISPLAY=$DISPLAY
+xwayland_display() { sed -nE 's/.*xserver listening on display (:[0-9]+).*/\1/p' "$E2E_DIR/weston.log"; }
+wait_for 10 test -n "$(xwayland_display)" || fail "Weston started no XWayland: $(tail -n 5 "$E2E_DIR/weston.log")"
+XWAYLAND=$(xwayland_display)
+weston_window=$(xdotool search --sync --onlyvisible --class weston | head -n 1)
+read -r weston_x weston_y _ <<< "$(geometry "$weston_window")"
+# on_weston COMMAND...: runs the command with the X display of Weston's XWayland.
+on_weston() { DISPLAY=$XWAYLAND "$@"; }
+# weston_click X Y: a left click at that point of Weston's screen.
+weston_click() { xdotool mousemove $((weston_x + $1)) $((weston_y + $2)) click 1; }
+# weston_keys KEY...: keys pressed on Weston's keyboard.
+weston_keys() { xdotool windowfocus --sync "$weston_window" key --delay 30 "$@"; }
+
+set_clock "2026-12-18 10:14:57"
+on_weston start_clock
+main=$(on_weston wait_window_pid "$APP_PID" 5)
+read -r mx my _ <<< "$(on_weston geometry "$main")"
+gravity=$(on_weston xprop -id "$main" WM_NORMAL_HINTS | sed -nE 's/.*window gravity: (.*)/\1/p')
+echo "Weston's XWayland $XWAYLAND: the main window's client area at $mx,$my for the stored 150,140 (window gravity ${gravity:-unset})"
+alert=$(on_weston wait_window "Time to ID!" 15) || fail "no alert at 10:15 on Weston's XWayland ($(clock_state))"
+opened=$(now)
+focus_on_alert() { [ "$(on_weston xdotool getwindowfocus)" = "$alert" ]; }
+wait_for 2 focus_on_alert || fail "Weston did not give the alert the keyboard (focus: $(on_weston xdotool getwindowfocus), alert $alert)"
+weston_keys Return space Escape
+pressed=$(echo "$(now) - $opened" | bc)
+# The keys reached the alert: it still has the focus, and was not dismissed.
+focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
+alert_gone() { [ -z "$(on_weston find_window "Time to ID!")" ]; }
+# A dismissal would close the window within a few frames of the key.
+if wait_for 1 alert_gone; then fail "Return, Space and Escape ${pressed} s after the alert opened dismissed it"; fi
+pass "Weston gave the new alert the keyboard; Return, Space and Escape ${pressed} s after it opened did not dismiss it"
+open_two_seconds() { [ "$(echo "$(now) - $opened > 2" | bc)" = 1 ]; }
+wait_for 5 open_two_seconds
+weston_keys t y p e d Return Escape
+focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
+if wait_for 1 alert_gone; then fail "a line typed 2 s after the alert opened dismissed it"; fi
+pass "a line typed 2 s after it opened, with Return and Escape, did not dismiss it either"
+read -r ax ay aw ah <<< "$(on_weston geometry "$alert")"
+clicked=$(now)
+weston_click $((ax + aw / 2)) $((ay + ah / 2))
+on_weston wait_window_gone "Time to ID!" 5 || fail "a click did not dismiss the alert on Weston's XWayland"
+pass "a click dismissed it ($(echo "$(now) - $clicked" | bc) s)"
+kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on Weston's XWayland ($(clock_state))"
+stop_clock
