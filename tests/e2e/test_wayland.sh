@@ -182,17 +182,17 @@ focus_on_alert() { [ "$(on_weston xdotool getwindowfocus)" = "$alert" ]; }
 wait_for 2 focus_on_alert || fail "Weston did not give the alert the keyboard (focus: $(on_weston xdotool getwindowfocus), alert $alert)"
 weston_keys Return space Escape
 pressed=$(echo "$(now) - $opened" | bc)
-# The keys reached the alert: it still has the focus, and was not dismissed.
-focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
 alert_gone() { [ -z "$(on_weston find_window "Time to ID!")" ]; }
-# A dismissal would close the window within a few frames of the key.
+# A dismissal would close the window within a few frames of the key; and the keys reached the
+# alert: it still has the focus.
 if wait_for 1 alert_gone; then fail "Return, Space and Escape ${pressed} s after the alert opened dismissed it"; fi
+focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
 pass "Weston gave the new alert the keyboard; Return, Space and Escape ${pressed} s after it opened did not dismiss it"
 open_two_seconds() { [ "$(echo "$(now) - $opened > 2" | bc)" = 1 ]; }
 wait_for 5 open_two_seconds
 weston_keys t y p e d Return Escape
-focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
 if wait_for 1 alert_gone; then fail "a line typed 2 s after the alert opened dismissed it"; fi
+focus_on_alert || fail "the alert lost the keyboard to $(on_weston xdotool getwindowfocus)"
 pass "a line typed 2 s after it opened, with Return and Escape, did not dismiss it either"
 read -r ax ay aw ah <<< "$(on_weston geometry "$alert")"
 clicked=$(now)
