@@ -170,12 +170,20 @@ weston_click() { xdotool mousemove $((weston_x + $1)) $((weston_y + $2)) click 1
 # weston_keys KEY...: keys pressed on Weston's keyboard.
 weston_keys() { xdotool windowfocus --sync "$weston_window" key --delay 30 "$@"; }
 
+# Weston's X11 window manager reports what it is asked (with --debug, its xwm-wm-x11 scope).
+XDG_RUNTIME_DIR=$WL_DIR WAYLAND_DISPLAY=wayland-tavrel weston-debug xwm-wm-x11 > "$E2E_DIR/xwm.log" 2>&1 &
+xwm_debug_pid=$!
 set_clock "2026-12-18 10:14:57"
 on_weston start_clock
 main=$(on_weston wait_window_pid "$APP_PID" 5)
-read -r mx my _ <<< "$(on_weston geometry "$main")"
+main_dec=$((main))
+# Where the main window was when mapped, and the places it asked for after (reported, not required:
+# Weston places an X11 window by where it is mapped, its frame's corner there, and follows no
+# later request to move it).
+mapped_at=$(sed -nE "s/.*XCB_MAP_REQUEST \(window $main_dec,.* @ ([0-9-]+,[0-9-]+)\).*/\1/p" "$E2E_DIR/xwm.log" | head -n 1)
+asked=$(sed -nE "s/.*XCB_CONFIGURE_REQUEST \(window $main_dec\) ([0-9-]+,[0-9-]+) .*/\1/p" "$E2E_DIR/xwm.log" | sort -u | tr '\n' ' ')
 gravity=$(on_weston xprop -id "$main" WM_NORMAL_HINTS | sed -nE 's/.*window gravity: (.*)/\1/p')
-echo "Weston's XWayland $XWAYLAND: the main window's client area at $mx,$my for the stored 150,140 (window gravity ${gravity:-unset})"
+echo "Weston's XWayland $XWAYLAND: the main window mapped at ${mapped_at:-?}, then asked for ${asked:-nothing} (stored 150,140; window gravity ${gravity:-unset})"
 alert=$(on_weston wait_window "Time to ID!" 15) || fail "no alert at 10:15 on Weston's XWayland ($(clock_state))"
 opened=$(now)
 focus_on_alert() { [ "$(on_weston xdotool getwindowfocus)" = "$alert" ]; }
@@ -201,3 +209,5 @@ on_weston wait_window_gone "Time to ID!" 5 || fail "a click did not dismiss the 
 pass "a click dismissed it ($(echo "$(now) - $clicked" | bc) s)"
 kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on Weston's XWayland ($(clock_state))"
 stop_clock
+kill "$xwm_debug_pid" 2> /dev/null || true
+wait "$xwm_debug_pid" 2> /dev/null || true
