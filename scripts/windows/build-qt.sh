@@ -33,7 +33,7 @@ die() { log "error: $*"; exit 1; }
 install_packages() {
   local want=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    cmake ninja-build perl python3 git xz-utils ca-certificates
+    cmake ninja-build perl python3 xz-utils ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-shadertools-dev dpkg-dev)
   local missing=() p

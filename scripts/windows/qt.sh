@@ -42,7 +42,7 @@ on_qt_release() {
   [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = "$qt_suite" ]
 }
 
-# Runs the calling script again in the Debian 13 root, with the checkout and the cache at the same
+# Runs the calling script again in the Debian 13 root, and exits with its exit code, with the checkout and the cache at the same
 # paths as here (so the Qt prefix it leaves is usable from both sides) and the environment that
 # chooses them. The mounts live in a mount namespace of their own and go when the script ends.
 rerun_in_release_root() { # checkout script [arguments]
@@ -71,6 +71,7 @@ rerun_in_release_root() { # checkout script [arguments]
   local build=${TAVREL_WINDOWS_BUILD:-}
   [ -z "$build" ] || mkdir -p "$build"
   echo "Running $(basename "$script") in the Debian 13 root $target" >&2
+  local rc=0
   TAVREL_CHECKOUT=$checkout TAVREL_CACHE=$qt_cache TAVREL_WINDOWS_BUILD=$build unshare --mount --propagation private -- bash -c '
     r=$1; shift
     for d in /proc /sys /dev; do mount --rbind "$d" "$r$d"; done
@@ -83,5 +84,7 @@ rerun_in_release_root() { # checkout script [arguments]
       TAVREL_CACHE="$TAVREL_CACHE" ${TAVREL_QT_PREFIX:+TAVREL_QT_PREFIX="$TAVREL_QT_PREFIX"} \
       ${TAVREL_JOBS:+TAVREL_JOBS="$TAVREL_JOBS"} \
       ${TAVREL_WINDOWS_BUILD:+TAVREL_WINDOWS_BUILD="$TAVREL_WINDOWS_BUILD"} "$@"' _ "$target" \
-    "$script" "$@"
+    "$script" "$@" || rc=$?
+  # The script has run there: it is not run here as well.
+  exit "$rc"
 }
