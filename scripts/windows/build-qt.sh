@@ -138,7 +138,8 @@ module_options() { # module
         -DFEATURE_qml_debug=OFF -DFEATURE_qml_profiler=OFF -DFEATURE_qml_preview=OFF \
         -DFEATURE_qml_xmllistmodel=OFF -DFEATURE_quick_particles=OFF \
         -DFEATURE_quick_designer=OFF \
-        -DFEATURE_quickcontrols2_fusion=OFF -DFEATURE_quickcontrols2_imagine=OFF \
+        -DFEATURE_quickcontrols2_fusion=ON -DFEATURE_quickcontrols2_imagine=OFF \
+        -DFEATURE_quickcontrols2_fluentwinui3=OFF \
         -DFEATURE_quickcontrols2_material=OFF -DFEATURE_quickcontrols2_universal=OFF \
         -DFEATURE_quickcontrols2_macos=OFF -DFEATURE_quickcontrols2_ios=OFF
       ;;

@@ -97,12 +97,12 @@ import json, os, shutil, sys
 imports, qml_root, target = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
 wanted = {i["name"] for i in imports if i.get("type") == "module" and i.get("path")}
 # The scanner also lists the styles QtQuick.Controls may import instead of its default; the clock
-# uses Basic, which it imports, and the default styles on Windows: FluentWinUI3 on Windows 11,
-# Windows before (which falls back on Fusion: its qmldir imports it).
+# uses Basic, which it imports, and Windows, the default style on Windows (which falls back on
+# Fusion: its qmldir imports it).
 other_styles = ("Material", "Imagine", "Universal", "macOS", "iOS")
 wanted = {n for n in wanted
           if not any(n.startswith("QtQuick.Controls.%s" % s) for s in other_styles)}
-wanted |= {"QtQuick.Controls.Windows", "QtQuick.Controls.FluentWinUI3", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
+wanted |= {"QtQuick.Controls.Windows", "QtQuick.NativeStyle", "QtQuick.Dialogs.quickimpl",
            "Qt.labs.folderlistmodel"}
 
 def module_dir(name):

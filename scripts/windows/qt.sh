@@ -5,7 +5,8 @@
 # host tools (moc, rcc, qmlcachegen, qsb, ...) must be the same version, so the scripts run where
 # Debian 13's Qt is in /usr: on a Debian 13 machine directly, on any other in a Debian 13 root
 # (TAVREL_DEBIAN13_ROOT, default ~/.cache/tavrel/debian13, the root scripts/test-debian13.sh uses;
-# made here with debootstrap when there is none).
+# made here with debootstrap when there is none). There the checkout, TAVREL_CACHE and
+# TAVREL_WINDOWS_BUILD are at the same paths as here; a TAVREL_QT_PREFIX must lie in one of them.
 
 qt_version=6.8.2
 qt_suite=trixie
