@@ -86,6 +86,13 @@ alertwindowVertY=244
 INI
 }
 write_stored_places
+# The session bus has no notification service (where a desktop's service is installed, the bus may
+# try to start it for the call): the alert's notification is posted all the same, and the alert
+# and the clock do not wait for an answer.
+dbus-monitor "interface='org.freedesktop.Notifications'" > "$E2E_DIR/notifications.log" 2>&1 &
+monitor_pid=$!
+monitor_ready() { grep -q 'member=NameAcquired' "$E2E_DIR/notifications.log"; }
+wait_for 5 monitor_ready || fail "dbus-monitor did not start: $(head -n 3 "$E2E_DIR/notifications.log")"
 set_clock "2026-12-18 10:14:56"
 start_wayland_clock
 
@@ -97,6 +104,15 @@ pass "on Weston without a seat the clock runs and its 10:15 alert shows ($share/
 wait_yellow LESS 5 20 wayland-alert-closed > /dev/null
 kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended on Weston ($(clock_state))"
 pass "the alert closed by itself and the clock still runs"
+kill "$monitor_pid" 2> /dev/null || true
+wait "$monitor_pid" 2> /dev/null || true
+notifications_owned() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
+}
+grep -q 'member=Notify$' "$E2E_DIR/notifications.log" || fail "the alert's notification was not posted"
+! notifications_owned || fail "a notification service runs on the test's bus"
+pass "the alert's notification was posted to a bus without a notification service, and neither the alert nor the clock waited for it"
 
 stop_clock
 stored="$(ini_get MainWindow mainWindowX),$(ini_get MainWindow mainWindowY) $(ini_get AlertWindow alertwindowPosX),$(ini_get AlertWindow alertwindowPosY)"
