@@ -203,8 +203,12 @@ for module, tarball in tarballs:
         for entry in entries if isinstance(entries, list) else [entries]:
             notices += ["=" * 78, "%s: %s %s" % (module, entry.get("Name", "?"), entry.get("Version", "")),
                         "License: %s" % entry.get("License", "?")]
-            if entry.get("Copyright"):
-                notices.append("Copyright: " + entry["Copyright"].strip())
+            copyright = entry.get("Copyright")
+            if copyright:
+                # One text, or (from Qt 6.8) a list of lines.
+                if isinstance(copyright, list):
+                    copyright = "\n".join(copyright)
+                notices.append("Copyright: " + copyright.strip())
             licence_files = entry.get("LicenseFile") or entry.get("LicenseFiles") or []
             for licence in [licence_files] if isinstance(licence_files, str) else licence_files:
                 path = posixpath.normpath(posixpath.join(posixpath.dirname(name), licence))
