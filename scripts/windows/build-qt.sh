@@ -45,8 +45,8 @@ install_packages() {
   log "installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  local try
-  for try in 1 2 3 4 5 6; do
+  local _
+  for _ in 1 2 3 4 5 6; do
     if DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"; then
       return 0
     fi
@@ -65,9 +65,9 @@ download_debian_sources() {
   done
   [ ${#need[@]} -eq 0 ] && return 0
   mkdir -p "$srcdir/apt-lists/partial"
-  local sources
   # The archive of Debian's own packages that apt uses here (a mirror, a proxy or deb.debian.org).
   local mirror
+  # shellcheck disable=SC2016 # apt's format, not the shell's
   mirror=$(apt-get indextargets --format '$(REPO_URI) $(TARGET_OF)' 2> /dev/null |
     awk '$2 == "deb" && $1 !~ /security/ && $1 ~ /debian\/?$/ { print $1; exit }')
   mirror=${mirror:-http://deb.debian.org/debian/}

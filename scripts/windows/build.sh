@@ -18,7 +18,6 @@ build=${TAVREL_WINDOWS_BUILD:-$root/build-windows}
 . "$root/scripts/windows/qt.sh"
 on_qt_release || TAVREL_WINDOWS_BUILD=$build rerun_in_release_root "$root" "$root/scripts/windows/build.sh" "$@"
 
-cache=$qt_cache
 prefix=$qt_prefix
 jobs=${TAVREL_JOBS:-$(nproc)}
 mingw=x86_64-w64-mingw32

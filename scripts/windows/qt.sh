@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the settings below are for the scripts that source this file
 # Sourced by build-qt.sh and build.sh: which Qt the Windows build uses, where its sources come
 # from, and where the two scripts run.
 #
@@ -58,6 +60,7 @@ rerun_in_release_root() { # checkout script [arguments]
     command -v debootstrap > /dev/null ||
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
     local mirror
+    # shellcheck disable=SC2016 # apt's format, not the shell's
     mirror=$(apt-get indextargets --format '$(REPO_URI) $(TARGET_OF)' 2> /dev/null |
       awk '$2 == "deb" && $1 !~ /security/ && $1 ~ /debian\/?$/ { print $1; exit }')
     mirror=${mirror:-http://deb.debian.org/debian/}
@@ -73,6 +76,7 @@ rerun_in_release_root() { # checkout script [arguments]
   [ -z "$build" ] || mkdir -p "$build"
   echo "Running $(basename "$script") in the Debian 13 root $target" >&2
   local rc=0
+  # shellcheck disable=SC2016 # expanded by the inner shell
   TAVREL_CHECKOUT=$checkout TAVREL_CACHE=$qt_cache TAVREL_WINDOWS_BUILD=$build unshare --mount --propagation private -- bash -c '
     r=$1; shift
     for d in /proc /sys /dev; do mount --rbind "$d" "$r$d"; done
