@@ -30,8 +30,9 @@ test_packages=(
   notification-daemon
   # Hamlib's rigctld with its dummy rig, and rigctl to key it, for the "On the Air" tests.
   libhamlib-utils
-  # Native Wayland: Weston's headless back end, its screenshot client and Qt's Wayland platform.
-  weston qt6-wayland
+  # Native Wayland: Weston's headless back end, its screenshot client and Qt's Wayland platform;
+  # and Weston's XWayland, where the clock runs on X11.
+  weston qt6-wayland xwayland
   # What a desktop machine has besides: GStreamer loads every plugin the system holds (PipeWire's
   # for its device monitor), which the package test must tell apart from what the clock needs.
   gstreamer1.0-pipewire
