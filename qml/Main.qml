@@ -625,7 +625,9 @@ ApplicationWindow {
     minimumWidth: Math.ceil(narrowestWidth / 2)
     minimumHeight: Math.ceil(layout.implicitHeight / 2) + 2 * layout.anchors.topMargin
     title: "Tavrel"
-    visible: true
+    // Shown once its stored place is set (at the end of Component.onCompleted): some window
+    // managers (Weston's XWayland one) place a window only where it is first mapped.
+    visible: false
     // The activation comes before the focus is given back to the window's control.
     onActiveChanged: focusShower.restart()
     onTimerActiveChanged: {
@@ -655,6 +657,7 @@ ApplicationWindow {
         setGeometry(mainWindowX, mainWindowY, mainWindowWidth, mainWindowHeight);
         keepClearOfOtherClocks();
         placeMainWindow(frameMargins);
+        visible = true;
         onTimerTick();
     }
 

@@ -193,13 +193,14 @@ set_clock "2026-12-18 10:14:57"
 on_weston start_clock
 main=$(on_weston wait_window_pid "$APP_PID" 5)
 main_dec=$((main))
-# Where the main window was when mapped, and the places it asked for after (reported, not required:
-# Weston places an X11 window by where it is mapped, its frame's corner there, and follows no
-# later request to move it).
+# Where the main window was when mapped, and the places it asked for after: Weston places an X11
+# window by where it is mapped (its frame's corner there) and follows no later request to move it,
+# so the clock maps its window at the stored place.
 mapped_at=$(sed -nE "s/.*XCB_MAP_REQUEST \(window $main_dec,.* @ ([0-9-]+,[0-9-]+)\).*/\1/p" "$E2E_DIR/xwm.log" | head -n 1)
 asked=$(sed -nE "s/.*XCB_CONFIGURE_REQUEST \(window $main_dec\) ([0-9-]+,[0-9-]+) .*/\1/p" "$E2E_DIR/xwm.log" | sort -u | tr '\n' ' ')
 gravity=$(on_weston xprop -id "$main" WM_NORMAL_HINTS | sed -nE 's/.*window gravity: (.*)/\1/p')
 echo "Weston's XWayland $XWAYLAND: the main window mapped at ${mapped_at:-?}, then asked for ${asked:-nothing} (stored 150,140; window gravity ${gravity:-unset})"
+[ "$mapped_at" = 150,140 ] || fail "the main window was mapped at ${mapped_at:-an unknown place}, not at its stored place 150,140"
 alert=$(on_weston wait_window "Time to ID!" 15) || fail "no alert at 10:15 on Weston's XWayland ($(clock_state))"
 opened=$(now)
 focus_on_alert() { [ "$(on_weston xdotool getwindowfocus)" = "$alert" ]; }
