@@ -356,6 +356,7 @@ declare -A CONTROL=(
   [display_alert]="Tavrel|push button|Display Alert"
   [identified]="Tavrel|push button|Identified"
   [sound]="Settings Menu|combo box|Alert Sound: *"
+  [custom_sound]="Settings Menu|list item|Custom WAV..."
   [test_sound]="Settings Menu|push button|Test Sound"
   [volume]="Settings Menu|slider|Audio Volume Control"
   [visual]="Settings Menu|check box|Visual Active"
@@ -404,11 +405,20 @@ control_middle() {
   echo "$((x + width / 2)) $((y + height / 2))"
 }
 
-# click_control KEY: a left click at the middle of the control, as the user clicks it.
+# click_control KEY [CLICK OPTIONS...]: a left click at the middle of the control, as the user
+# clicks it (options as xdotool's click takes them: --repeat 2 for a double click).
 click_control() {
-  local x y
-  read -r x y <<< "$(control_middle "$1")"
-  xdotool mousemove --sync "$x" "$y" click 1
+  local x y key=$1
+  shift
+  read -r x y <<< "$(control_middle "$key")"
+  xdotool mousemove --sync "$x" "$y" click "$@" 1
+}
+
+# wait_shown WINDOW ROLE NAME [SECONDS]: waits until the accessibility tree shows such an object
+# (one that is not among the clock's controls, such as a file dialog's entry), with its place
+# in CONTROL_BOX; fails the test otherwise.
+wait_shown() {
+  wait_for "${4:-10}" control_found "$1" "$2" "$3" || fail "no $2 \"$3\" is shown in the window \"$1\""
 }
 
 # control_is KEY STATE: whether the control has that state now ("checked", "focused", ...).
@@ -442,6 +452,7 @@ wait_control_name() {
 # wait_ini GROUP KEY VALUE [SECONDS]: waits until the settings file holds that value (the settings
 # elements write a moment after a change); fails the test otherwise.
 ini_holds() { [ "$(ini_get "$1" "$2")" = "$3" ]; }
+ini_has() { [ -n "$(ini_get "$1" "$2")" ]; }
 wait_ini() {
   wait_for "${4:-5}" ini_holds "$1" "$2" "$3" ||
     fail "the settings file holds $1/$2=\"$(ini_get "$1" "$2")\", not \"$3\""
