@@ -476,5 +476,20 @@ wait_quiet() { wait_for "${1:-5}" quiet_heard || fail "the sound went on for mor
 past() { [ "$(echo "$(now) >= $1" | bc)" = 1 ]; }
 wait_until() { wait_for "$(echo "($1 - $(now)) / 1 + 2" | bc)" past "$1"; }
 
+# wait_drawn WINDOW: waits until the window's picture holds still (two screenshots in a row the
+# same), so that a window still being drawn on a busy machine is not read half-drawn.
+drawn_still() {
+  import -window "$1" "$E2E_DIR/drawn-now.png" 2> /dev/null || return 1
+  local same=1
+  [ -f "$E2E_DIR/drawn-before.png" ] &&
+    [ "$(compare -metric AE "$E2E_DIR/drawn-before.png" "$E2E_DIR/drawn-now.png" null: 2>&1 | awk '{ print $1 }')" = 0 ] && same=0
+  mv "$E2E_DIR/drawn-now.png" "$E2E_DIR/drawn-before.png"
+  return $same
+}
+wait_drawn() {
+  rm -f "$E2E_DIR/drawn-before.png"
+  wait_for 5 drawn_still "$1" || fail "window $1 did not stop changing within 5 s"
+}
+
 # process_gone PID: whether the process has ended.
 process_gone() { ! kill -0 "$1" 2> /dev/null; }

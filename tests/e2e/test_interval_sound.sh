@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An armed interval plays the alert sound at the qualifying minute, and nothing when audio is off.
 source "$(dirname "$0")/lib.sh" "$1"
+use_accessibility_tree
 
 # run_to_quarter INI_AUDIO [LEAD]: starts the clock LEAD seconds (8 unless given: time enough to
 # measure its output's latency and start the sound that much ahead) before 10:15:00 with interval
@@ -22,7 +23,7 @@ INI
   local boundary_real
   boundary_real=$(echo "$(now) + $lead" | bc)
   start_clock
-  sleep "$(echo "$boundary_real + 2.5 - $(now)" | bc)"
+  wait_until "$(echo "$boundary_real + 2.5" | bc)"
   stop_clock
   stop_recording
   local boundary
@@ -62,14 +63,13 @@ INI
 set_clock "2026-12-18 10:20:10"
 start_clock
 start_recording
-win=$(wait_window_pid "$APP_PID" 5)
-y=$(wait_button_y "$win" 2) || fail "no Display Alert button in the main window"
-width=$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^WIDTH=//p')
+read -r x y <<< "$(control_middle display_alert)"
+xdotool mousemove --sync "$x" "$y"
 clicked=$(now)
-click_window "$win" "$((width / 2))" "$y"
+xdotool click 1
 # The window it opens tells a click that missed from a sound that did not play.
 wait_window "Time to ID!" 5 > /dev/null || fail "\"Display Alert\" opened no alert window"
-sleep 2
+wait_for 3 sound_heard || true # told apart below
 stop_recording
 stop_clock
 onset=$(onset_after "$(rec_offset "$clicked")")
