@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # An armed interval plays the alert sound at the qualifying minute, and nothing when audio is off.
 source "$(dirname "$0")/lib.sh" "$1"
-use_accessibility_tree
 
 # run_to_quarter INI_AUDIO [LEAD]: starts the clock LEAD seconds (8 unless given: time enough to
 # measure its output's latency and start the sound that much ahead) before 10:15:00 with interval
@@ -54,7 +53,9 @@ delay=$(run_to_quarter false)
 [ -z "$delay" ] || fail "a sound was recorded with audio off (onset ${delay}s)"
 pass "with audio off the minute passes in silence"
 
-# "Display Alert" plays the sound even with audio off.
+# "Display Alert" plays the sound even with audio off. (Found by name: from here on the clock
+# speaks to the accessibility bus.)
+use_accessibility_tree
 write_ini << 'INI'
 [MainWindow]
 audioActive=false

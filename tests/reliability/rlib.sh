@@ -137,7 +137,9 @@ arm_by_keyboard() {
 # and there it is the main window's first blue button.
 settings_text() {
   local settings main y
-  if declare -F start_a11y_bus > /dev/null; then
+  local by_name=
+  declare -F start_a11y_bus > /dev/null && by_name=1
+  if [ -n "$by_name" ]; then
     click_control settings
   else
     main=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
@@ -145,7 +147,7 @@ settings_text() {
     click_window "$main" $(($(geometry "$main" | cut -d' ' -f3) / 2)) "$y"
   fi
   settings=$(wait_window "Settings Menu" 5) || fail "\"Settings\" opened no settings window"
-  control test_sound
+  [ -z "$by_name" ] || control test_sound
   wait_drawn "$settings"
   import -window "$settings" "$E2E_ARTIFACTS/unsaved-$1.png"
   ocr_window "$settings" | tr '\n' ' '
