@@ -35,6 +35,10 @@ no_alert_until() {
   wait_for 30 clock_reached_without_alert "$target" "$1" || fail "the clock did not reach $1 within 30 s"
 }
 
+# wait_past "YYYY-MM-DD hh:mm:ss" SECONDS: returns once the clock's wall time is that many seconds
+# past the instant: a span that a check then looks at (a recording that must stay silent in it).
+wait_past() { wait_until "$(echo "$(real_instant "$(fake_epoch "$1")") + $2" | bc)"; }
+
 # dismiss: clicks the open alert window away and waits until it is gone.
 dismiss() {
   click_window "$ALERT_WIN" 100 100
