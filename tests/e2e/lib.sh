@@ -406,12 +406,14 @@ control_middle() {
 }
 
 # click_control KEY [CLICK OPTIONS...]: a left click at the middle of the control, as the user
-# clicks it (options as xdotool's click takes them: --repeat 2 for a double click).
+# clicks it (options as xdotool's click takes them: --repeat 2 for a double click). The X server
+# moves the pointer before it clicks, in the order asked; (xdotool's --sync would wait up to 15 s
+# for a move to a place the pointer is at already.)
 click_control() {
   local x y key=$1
   shift
   read -r x y <<< "$(control_middle "$key")"
-  xdotool mousemove --sync "$x" "$y" click "$@" 1
+  xdotool mousemove "$x" "$y" click "$@" 1
 }
 
 # wait_shown WINDOW ROLE NAME [SECONDS]: waits until the accessibility tree shows such an object

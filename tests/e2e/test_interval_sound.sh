@@ -65,7 +65,7 @@ set_clock "2026-12-18 10:20:10"
 start_clock
 start_recording
 read -r x y <<< "$(control_middle display_alert)"
-xdotool mousemove --sync "$x" "$y"
+xdotool mousemove "$x" "$y"
 clicked=$(now)
 xdotool click 1
 # The window it opens tells a click that missed from a sound that did not play.

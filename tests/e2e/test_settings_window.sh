@@ -109,8 +109,8 @@ box=$(convert "$E2E_DIR/settings.png" -crop "${slider_w}x${slider_h}+$((slider_x
   fail "no slider handle found in the slider's box $CONTROL_BOX ($box)"
 handle_x=$((slider_x + BASH_REMATCH[3] + BASH_REMATCH[1] / 2))
 handle_y=$((slider_y + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
-xdotool mousemove --sync "$handle_x" "$handle_y" mousedown 1
-for dx in 20 50 80 110 130; do xdotool mousemove --sync $((handle_x - dx)) "$handle_y"; done
+xdotool mousemove "$handle_x" "$handle_y" mousedown 1
+for dx in 20 50 80 110 130; do xdotool mousemove $((handle_x - dx)) "$handle_y"; done
 xdotool mouseup 1
 volume_lowered() { volume=$(ini_get Sound Volume); [[ "$volume" =~ ^[0-9]+$ ]] && [ "$volume" -ge 5 ] && [ "$volume" -le 60 ]; }
 wait_for 3 volume_lowered || fail "after dragging the slider to the left, Sound/Volume is \"$volume\""
@@ -153,7 +153,7 @@ screenshot file-dialog > /dev/null
 start_recording
 wait_shown "Select a WAV File" label tone.wav
 read -r x y w h <<< "$CONTROL_BOX"
-xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
+xdotool mousemove $((x + w / 2)) $((y + h / 2))
 # Timed from the click, not from before the search for the file's name.
 clicked=$(now)
 xdotool click --repeat 2 --delay 80 1

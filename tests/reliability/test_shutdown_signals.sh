@@ -17,7 +17,7 @@ INI
   local win
   win=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
   xdotool windowmove "$win" 150 120
-  moved() { [ "$(geometry "$win" | cut -d' ' -f1-2)" != "600 400" ]; }
+  moved() { [ "$(geometry "$win" | cut -d' ' -f1-2)" = "150 120" ]; }
   wait_for 5 moved || fail "the main window did not move"
   click_control activate
   wait_control activate checked 3

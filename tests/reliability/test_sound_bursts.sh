@@ -19,7 +19,7 @@ armed_ini() { armed_every_minute_ini mainWindowX=600 mainWindowY=400; }
 
 # burst X Y COUNT: COUNT left clicks at that point of the screen, 15 ms apart.
 burst() {
-  xdotool mousemove --sync "$1" "$2"
+  xdotool mousemove "$1" "$2"
   xdotool click --repeat "$3" --delay 15 1
 }
 
