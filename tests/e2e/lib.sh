@@ -349,7 +349,8 @@ button_drawn() { FOUND=$(button_y "$1" "$2"); [ -n "$FOUND" ]; }
 wait_button_y() { wait_for 5 button_drawn "$1" "$2" && echo "$FOUND"; }
 
 # The clock's controls as its accessibility tree has them: window, role and name, the name a
-# shell pattern where it carries the control's value. Tests name a control only by its key here.
+# shell pattern where it carries the control's value or follows the state its text shows
+# ("Visual Active"/"Visual Muted"). Tests name a control only by its key here.
 declare -A CONTROL=(
   [activate]="Tavrel|check box|Activate Timer"
   [settings]="Tavrel|push button|Settings"
@@ -359,9 +360,9 @@ declare -A CONTROL=(
   [custom_sound]="Settings Menu|list item|Custom WAV..."
   [test_sound]="Settings Menu|push button|Test Sound"
   [volume]="Settings Menu|slider|Audio Volume Control"
-  [visual]="Settings Menu|check box|Visual Active"
-  [audio]="Settings Menu|check box|Audio Active"
-  [clock_format]="Settings Menu|check box|24 Hour Format"
+  [visual]="Settings Menu|check box|Visual *"
+  [audio]="Settings Menu|check box|Audio *"
+  [clock_format]="Settings Menu|check box|[12][24] Hour Format"
   [utc]="Settings Menu|check box|UTC"
   [interval]="Settings Menu|push button|Interval: *"
   [auto_close]="Settings Menu|check box|Manual"
