@@ -27,7 +27,7 @@ start_frame_watch
 armed_ini
 set_clock "2026-05-04 09:29:40"
 start_clock
-MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
+wait_window_pid "$APP_PID" 5 > /dev/null || fail "no main window"
 read -r bx by <<< "$(control_middle display_alert)"
 
 # 200 clicks on "Display Alert": the first opens the alert window, the others restart the sound.
@@ -51,7 +51,7 @@ pass "SIGTERM right after 200 clicks on \"Display Alert\" ended the clock in $TE
 armed_ini
 set_clock "2026-05-04 10:14:30"
 start_clock
-MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
+wait_window_pid "$APP_PID" 5 > /dev/null || fail "no main window"
 click_control settings
 wait_window "Settings Menu" 10 > /dev/null || fail "\"Settings\" opened no settings window"
 read -r tx ty <<< "$(control_middle test_sound)"
