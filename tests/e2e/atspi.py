@@ -7,10 +7,16 @@
   atspi.py do PID NAME ACTION
                              runs an action ("Press", "Toggle", ...) of the first object so named
   atspi.py where PID NAME    the middle of the first object so named, in screen coordinates: X Y
+  atspi.py find PID WINDOW ROLE NAME
+                             the first object of that role in that window whose name matches the
+                             shell pattern NAME: its box in screen coordinates, its states, its
+                             name and its value, as "X Y WIDTH HEIGHT<tab>STATES<tab>NAME<tab>VALUE"
+                             (states comma-separated, as pyatspi spells them)
   atspi.py listen            listens to every event a screen reader asks for and reads the role,
                              name and states of each event's object, as a screen reader does,
                              until it is stopped (SIGTERM); then prints how many events it read
 """
+import fnmatch
 import signal
 import sys
 
@@ -115,6 +121,19 @@ def main(argv):
                 for i in range(actions.nActions):
                     if actions.getName(i) == argv[4]:
                         return 0 if actions.doAction(i) else 1
+        return 1
+    if argv[1] == "find":
+        window, role, pattern = argv[3:6]
+        for in_window, node in walk(app):
+            if node is app or in_window != window or role_name(node) != role:
+                continue
+            if not fnmatch.fnmatchcase(node.name, pattern):
+                continue
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            states = [pyatspi.stateToString(state) for state in node.getState().getStates()]
+            print("%d %d %d %d\t%s\t%s\t%s" % (box.x, box.y, box.width, box.height,
+                                               ",".join(states), node.name, value_text(node)))
+            return 0
         return 1
     if argv[1] == "where":
         for _, node in walk(app):

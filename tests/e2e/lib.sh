@@ -66,6 +66,9 @@ start_e2e_servers() {
   server_displays=()
 }
 
+# wait_for comes with the servers' helpers.
+declare -F wait_for > /dev/null || source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/servers.sh"
+
 # tesseract recognises on as many OpenMP threads as there are cores, which wait for each other by
 # spinning: with tests side by side, each reading then took minutes and starved everything else
 # (a load of over 100 on 15 cores). One thread each reads as quickly and adds up.
@@ -150,8 +153,7 @@ clock_state() {
 stop_clock() {
   [ -n "$APP_PID" ] || return 0
   kill -TERM "$APP_PID" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$APP_PID" 2>/dev/null || true
+  wait_for 5 process_gone "$APP_PID" || kill -KILL "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=
 }
@@ -162,23 +164,18 @@ close_main_window() {
   local win
   win=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && wmctrl -i -c "$win" 2>/dev/null || true
-  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the clock did not quit when its window was closed ($win; $(wmctrl -l))"
+  wait_for 10 process_gone "$APP_PID" || fail "the clock did not quit when its window was closed ($win; $(wmctrl -l))"
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=
 }
 
 # wait_window_pid PID SECONDS: prints the id of the process's main window once it is mapped.
 # (xdotool search matches any of its conditions unless told --all.)
-wait_window_pid() {
-  local end=$(($(date +%s) + $2)) ids
-  while [ "$(date +%s)" -lt "$end" ]; do
-    ids=$(xdotool search --all --onlyvisible --pid "$1" --name '^Tavrel$' 2>/dev/null || true)
-    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
-    sleep 0.1
-  done
-  return 1
+window_of_pid() {
+  FOUND=$(xdotool search --all --onlyvisible --pid "$1" --name '^Tavrel$' 2>/dev/null | head -n 1 || true)
+  [ -n "$FOUND" ]
 }
+wait_window_pid() { wait_for "$2" window_of_pid "$1" && echo "$FOUND"; }
 
 # find_window TITLE: ids of the visible windows with exactly that title.
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
@@ -190,25 +187,12 @@ geometry() {
 }
 
 # wait_window TITLE SECONDS: prints the id once such a window is visible; fails the wait otherwise.
-wait_window() {
-  local end=$(($(date +%s) + $2)) ids
-  while [ "$(date +%s)" -lt "$end" ]; do
-    ids=$(find_window "$1")
-    [ -n "$ids" ] && { echo "$ids" | head -n 1; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+window_shown() { FOUND=$(find_window "$1" | head -n 1); [ -n "$FOUND" ]; }
+wait_window() { wait_for "$2" window_shown "$1" && echo "$FOUND"; }
 
 # wait_window_gone TITLE SECONDS
-wait_window_gone() {
-  local end=$(($(date +%s) + $2))
-  while [ "$(date +%s)" -lt "$end" ]; do
-    [ -z "$(find_window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+window_gone() { [ -z "$(find_window "$1")" ]; }
+wait_window_gone() { wait_for "$2" window_gone "$1"; }
 
 # click_window ID X Y: a left click at that point of the window.
 click_window() {
@@ -223,13 +207,15 @@ start_recording() {
   REC_PID=$!
   # A new stream delivers its first samples a moment after it is made (here up to about 2 s),
   # and what plays before that is not in the file: the recording runs once they are written.
-  for _ in $(seq 300); do
-    [ "$(stat -c %s "$REC_FILE" 2> /dev/null || echo 0)" -gt 44 ] && return 0
-    kill -0 "$REC_PID" 2> /dev/null || fail "the recording of $TAVREL_TEST_SINK.monitor ended at once"
-    sleep 0.05
-  done
+  local ok=0
+  wait_for 15 recording_runs && ok=1
+  kill -0 "$REC_PID" 2> /dev/null || fail "the recording of $TAVREL_TEST_SINK.monitor ended at once"
+  [ $ok = 1 ] && return 0
   fail "the recording of $TAVREL_TEST_SINK.monitor got no samples within 15 s"
 }
+
+# recording_runs: samples are in the recording's file, or its recorder has ended.
+recording_runs() { [ "$(stat -c %s "$REC_FILE" 2> /dev/null || echo 0)" -gt 44 ] || ! kill -0 "$REC_PID" 2> /dev/null; }
 
 # stop_recording: ends the recording; REC_FILE stays. A new stream may take a moment to deliver
 # its first samples, but the last ones arrive at once, so REC_START, the real instant of the
@@ -312,14 +298,8 @@ text_at() {
 }
 
 # wait_text_at WINDOW TEXT: text_at, once the window shows the text (up to 5 s).
-wait_text_at() {
-  local place
-  for _ in $(seq 10); do
-    place=$(text_at "$1" "$2") && { echo "$place"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
+text_found() { FOUND=$(text_at "$1" "$2"); }
+wait_text_at() { wait_for 5 text_found "$1" "$2" && echo "$FOUND"; }
 
 # click_text WINDOW TEXT: a left click on the text the window shows; fails the test if it is not
 # shown.
@@ -351,21 +331,6 @@ button_y() {
                                                                start = "" } }'
 }
 
-# click_activate WINDOW: a click on "Activate Timer" (or "Timer Active") in the main window, found
-# by its fill; fails the test when it is not drawn.
-click_activate() {
-  local y colour
-  for _ in $(seq 25); do
-    for colour in '#FE5602' '#00B200'; do
-      y=$(button_y "$1" 1 "$colour")
-      [ -n "$y" ] && break 2
-    done
-    sleep 0.2
-  done
-  [ -n "$y" ] || fail "no Activate Timer button in window $1"
-  click_window "$1" "$(($(xwininfo -id "$1" | awk '/^ *Width:/ { print $NF }') / 2))" "$y"
-}
-
 # ocr_window ID: the text a window shows, read from a screenshot of it: two readings, one after
 # the other. The screenshot made black and white and then scaled reads light type on dark and
 # grey type best; scaled first, small type keeps the shapes of its letters (made black and white
@@ -380,12 +345,154 @@ ocr_window() {
 }
 
 # wait_button_y WINDOW N: button_y, once the window has drawn its buttons (up to 5 s).
-wait_button_y() {
-  local y
-  for _ in $(seq 25); do
-    y=$(button_y "$1" "$2")
-    [ -n "$y" ] && { echo "$y"; return 0; }
-    sleep 0.2
-  done
-  return 1
+button_drawn() { FOUND=$(button_y "$1" "$2"); [ -n "$FOUND" ]; }
+wait_button_y() { wait_for 5 button_drawn "$1" "$2" && echo "$FOUND"; }
+
+# The clock's controls as its accessibility tree has them: window, role and name, the name a
+# shell pattern where it carries the control's value or follows the state its text shows
+# ("Visual Active"/"Visual Muted"). Tests name a control only by its key here.
+declare -A CONTROL=(
+  [activate]="Tavrel|check box|Activate Timer"
+  [settings]="Tavrel|push button|Settings"
+  [display_alert]="Tavrel|push button|Display Alert"
+  [identified]="Tavrel|push button|Identified"
+  [sound]="Settings Menu|combo box|Alert Sound: *"
+  [custom_sound]="Settings Menu|list item|Custom WAV..."
+  [test_sound]="Settings Menu|push button|Test Sound"
+  [volume]="Settings Menu|slider|Audio Volume Control"
+  [visual]="Settings Menu|check box|Visual *"
+  [audio]="Settings Menu|check box|Audio *"
+  [clock_format]="Settings Menu|check box|[12][24] Hour Format"
+  [utc]="Settings Menu|check box|UTC"
+  [interval]="Settings Menu|push button|Interval: *"
+  [auto_close]="Settings Menu|check box|Manual"
+  [both_times]="Settings Menu|check box|Show Both Times"
+  [count_from]="Settings Menu|combo box|Count: *"
+  [rig_address]="Settings Menu|text|Rig address*"
+)
+
+# use_accessibility_tree: the accessibility bus of the test's session bus, which the clock then
+# speaks to, so that its controls are found by name (control, click_control). Before start_clock.
+use_accessibility_tree() {
+  declare -F start_a11y_bus > /dev/null || source "$(dirname "${BASH_SOURCE[0]}")/a11y.sh"
+  start_a11y_bus
 }
+
+# control_found WINDOW ROLE NAME: CONTROL_BOX ("X Y WIDTH HEIGHT" on the screen), CONTROL_STATES
+# (comma-separated), CONTROL_NAME and CONTROL_VALUE of the first such control that is shown.
+control_found() {
+  local line width height
+  line=$("${ATSPI[@]}" find "$APP_PID" "$1" "$2" "$3" 2>> "$E2E_DIR/atspi.log") || return 1
+  IFS=$'\t' read -r CONTROL_BOX CONTROL_STATES CONTROL_NAME CONTROL_VALUE <<< "$line"
+  read -r _ _ width height <<< "$CONTROL_BOX"
+  [[ ",$CONTROL_STATES," == *,showing,* ]] && [ "$width" -gt 0 ] && [ "$height" -gt 0 ]
+}
+
+# control KEY: control_found for the control of that key, once it is shown (up to 10 s); fails
+# the test otherwise.
+control() {
+  local window role name
+  IFS='|' read -r window role name <<< "${CONTROL[$1]:?no control called $1}"
+  wait_for 10 control_found "$window" "$role" "$name" ||
+    fail "no $role \"$name\" is shown in the window \"$window\"; the tree:
+$("${ATSPI[@]}" tree "$APP_PID" 2>&1)"
+}
+
+# control_middle KEY: the middle of the control on the screen, as "X Y".
+control_middle() {
+  local x y width height
+  control "$1"
+  read -r x y width height <<< "$CONTROL_BOX"
+  echo "$((x + width / 2)) $((y + height / 2))"
+}
+
+# click_control KEY [CLICK OPTIONS...]: a left click at the middle of the control, as the user
+# clicks it (options as xdotool's click takes them: --repeat 2 for a double click). The X server
+# moves the pointer before it clicks, in the order asked; (xdotool's --sync would wait up to 15 s
+# for a move to a place the pointer is at already.)
+click_control() {
+  local x y key=$1
+  shift
+  read -r x y <<< "$(control_middle "$key")"
+  xdotool mousemove "$x" "$y" click "$@" 1
+}
+
+# wait_shown WINDOW ROLE NAME [SECONDS]: waits until the accessibility tree shows such an object
+# (one that is not among the clock's controls, such as a file dialog's entry), with its place
+# in CONTROL_BOX; fails the test otherwise.
+wait_shown() {
+  wait_for "${4:-10}" control_found "$1" "$2" "$3" || fail "no $2 \"$3\" is shown in the window \"$1\""
+}
+
+# control_is KEY STATE: whether the control has that state now ("checked", "focused", ...).
+control_is() {
+  control "$1"
+  [[ ",$CONTROL_STATES," == *",$2,"* ]]
+}
+
+# wait_control KEY STATE|!STATE [SECONDS]: waits until the control has (or, with "!", lacks) the
+# state; fails the test otherwise.
+control_state_matches() {
+  if [ "${2:0:1}" = '!' ]; then ! control_is "$1" "${2:1}"; else control_is "$1" "$2"; fi
+}
+wait_control() {
+  wait_for "${3:-10}" control_state_matches "$1" "$2" ||
+    fail "the control $1 (\"$CONTROL_NAME\") did not become $2: its states are $CONTROL_STATES"
+}
+
+# wait_control_name KEY PATTERN [SECONDS]: waits until the control's name matches the shell
+# pattern (a name that carries a value: "Interval: 5 Min"); fails the test otherwise.
+control_name_matches() {
+  control "$1"
+  # shellcheck disable=SC2053 # a pattern
+  [[ "$CONTROL_NAME" == $2 ]]
+}
+wait_control_name() {
+  wait_for "${3:-10}" control_name_matches "$1" "$2" ||
+    fail "the control $1 is called \"$CONTROL_NAME\", not $2"
+}
+
+# wait_ini GROUP KEY VALUE [SECONDS]: waits until the settings file holds that value (the settings
+# elements write a moment after a change); fails the test otherwise.
+ini_holds() { [ "$(ini_get "$1" "$2")" = "$3" ]; }
+ini_has() { [ -n "$(ini_get "$1" "$2")" ]; }
+wait_ini() {
+  wait_for "${4:-5}" ini_holds "$1" "$2" "$3" ||
+    fail "the settings file holds $1/$2=\"$(ini_get "$1" "$2")\", not \"$3\""
+}
+
+# last_rms SECONDS: the RMS (in sample units) of the last SECONDS written to the recording so far.
+last_rms() {
+  tail -c "$(echo "$1 * 88200 / 1" | bc)" "$REC_FILE" | od -An -v -td2 |
+    awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { printf "%d\n", n ? sqrt(s / n) : 0 }'
+}
+
+# wait_sound [SECONDS]: waits until the recording running now hears a sound (its last tenth of a
+# second clearly not silent). wait_quiet [SECONDS]: until its last half second is silent.
+sound_heard() { [ "$(last_rms 0.1)" -gt 300 ]; }
+quiet_heard() { [ "$(last_rms 0.5)" -lt 100 ]; }
+wait_sound() { wait_for "${1:-5}" sound_heard || fail "no sound was heard within ${1:-5} s"; }
+wait_quiet() { wait_for "${1:-5}" quiet_heard || fail "the sound went on for more than ${1:-5} s"; }
+
+# wait_until REAL_EPOCH: returns once that real instant has passed, so that a recording holds
+# what sounded until then.
+past() { [ "$(echo "$(now) >= $1" | bc)" = 1 ]; }
+wait_until() { wait_for "$(echo "($1 - $(now)) / 1 + 2" | bc)" past "$1"; }
+
+# wait_drawn WINDOW: waits until the window's picture holds still (two screenshots in a row the
+# same), so that a window still being drawn on a busy machine is not read half-drawn.
+drawn_still() {
+  import -window "$1" "$E2E_DIR/drawn-now.png" 2> /dev/null || return 1
+  local same=1
+  [ -f "$E2E_DIR/drawn-before.png" ] &&
+    [ "$(compare -metric AE "$E2E_DIR/drawn-before.png" "$E2E_DIR/drawn-now.png" null: 2>&1 | awk '{ print $1 }')" = 0 ] && same=0
+  mv "$E2E_DIR/drawn-now.png" "$E2E_DIR/drawn-before.png"
+  return $same
+}
+wait_drawn() {
+  rm -f "$E2E_DIR/drawn-before.png"
+  wait_for 5 drawn_still "$1" || fail "window $1 did not stop changing within 5 s"
+}
+
+# process_gone PID: whether the process has ended.
+process_gone() { ! kill -0 "$1" 2> /dev/null; }

@@ -26,18 +26,17 @@ stored_geometry() {
 }
 
 # wait_stored "X Y W H": waits until the settings file holds that alert geometry.
+geometry_stored() { [ "$(stored_geometry)" = "$1" ]; }
 wait_stored() {
-  for _ in $(seq 50); do [ "$(stored_geometry)" = "$1" ] && return 0; sleep 0.1; done
+  wait_for 5 geometry_stored "$1" ||
   fail "the settings file keeps '$(stored_geometry)' for the alert window, not '$1'"
 }
 
 # move_window ID X Y: moves a window as the user would and waits until it is there.
 move_window() {
   xdotool windowmove "$1" "$2" "$3"
-  for _ in $(seq 50); do
-    [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ] && return 0
-    sleep 0.1
-  done
+  window_at() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
+  wait_for 5 window_at "$@" ||
   fail "the alert window did not move to $2,$3 (it is at $(geometry "$1"))"
 }
 
@@ -80,10 +79,8 @@ main_window() {
 # soon after is not lost while the stream starts.
 record() {
   start_recording
-  for _ in $(seq 100); do
-    [ "$(stat -c %s "$REC_FILE" 2>/dev/null || echo 0)" -gt 20000 ] && return 0
-    sleep 0.05
-  done
+  samples_flow() { [ "$(stat -c %s "$REC_FILE" 2>/dev/null || echo 0)" -gt 20000 ]; }
+  wait_for 5 samples_flow ||
   fail "the recording of the sink did not start"
 }
 
@@ -139,11 +136,12 @@ screenshot alert-window
 pass "at 10:15:00 '$TITLE' opened on top at its stored place"
 
 # With auto-close off the window stays past 10 s; the next minute, while it is still open, rings
-# the bell again and keeps that one window.
-sleep 7
+# the bell again and keeps that one window. (The real time is what this is about: the window
+# must outlast the 10 s that close it when auto-close is on.)
+wait_until "$(echo "$opened + 7" | bc)"
 set_clock "2026-12-18 10:15:58"
 next_minute_real=$(echo "$(now) + 2" | bc)
-sleep 4.5
+wait_until "$(echo "$next_minute_real + 2.5" | bc)"
 [ "$(find_window "$TITLE" | xargs)" = "$win" ] ||
   fail "with auto-close off, after 10:16:00 the alert windows are '$(find_window "$TITLE" | xargs)', not $win alone ($(clock_state))"
 stop_recording
@@ -186,7 +184,7 @@ screenshot alert-window-after-restart
 wait_window_gone "$TITLE" 14 || fail "with auto-close on the alert window stayed open"
 closed=$(now)
 between "$(echo "$closed - $opened" | bc)" 9.0 11.5 || fail "the alert window closed itself after $(echo "$closed - $opened" | bc)s"
-sleep 2
+wait_quiet 3
 stop_recording
 onset=$(onset_after 0.2)
 [ -n "$onset" ] || fail "the custom sound was not recorded at 10:30:00"
@@ -202,12 +200,14 @@ record
 next_alert "2026-12-18 10:31:00"
 win=$ALERT_WIN
 move_window "$win" 404 111
-sleep 1.5
+# The sound has played a while when the window is closed.
+wait_sound 3
+wait_until "$(echo "$ALERT_REAL + 1.5" | bc)"
 wmctrl -i -c "$win"
 closed=$(now)
 wait_window_gone "$TITLE" 3 || fail "the window manager's Close did not close the alert window"
 wait_stored "404 111 420 280"
-sleep 1.5
+wait_until "$(echo "$closed + 1.5" | bc)"
 stop_recording
 onset=$(onset_after "$(echo "$(rec_offset "$ALERT_REAL") - 0.5" | bc)")
 [ -n "$onset" ] || fail "the custom sound was not recorded at 10:31:00"
@@ -223,11 +223,12 @@ record
 next_alert "2026-12-18 10:32:00"
 win=$ALERT_WIN
 [ "$(geometry "$win")" = "404 111 420 280" ] || fail "after the close the next alert window opened at $(geometry "$win")"
-sleep 1.5
+wait_sound 3
+wait_until "$(echo "$ALERT_REAL + 1.5" | bc)"
 click_window "$win" 200 140
 closed=$(now)
 wait_window_gone "$TITLE" 3 || fail "a click did not dismiss the alert window"
-sleep 1.5
+wait_until "$(echo "$closed + 1.5" | bc)"
 stop_recording
 sounding_until "$(echo "$(rec_offset "$ALERT_REAL") + 0.8" | bc)" "$closed" ||
   fail "the custom sound was not playing before the click"
@@ -254,11 +255,8 @@ main_win=$(main_window "$win") || fail "the main window is not among the window 
 read -r frame_left _ <<< "$(xprop -id "$main_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
 expected="$frame_left 200 400 360"
 # (The main window moves once the window manager has framed it.)
-for _ in $(seq 50); do
-  [ "$(geometry "$main_win")" = "$expected" ] && break
-  sleep 0.1
-done
-[ "$(geometry "$main_win")" = "$expected" ] || fail "the main window stored off the screen opened at $(geometry "$main_win"), not $expected"
+main_placed() { [ "$(geometry "$main_win")" = "$expected" ]; }
+wait_for 5 main_placed || fail "the main window stored off the screen opened at $(geometry "$main_win"), not $expected"
 screenshot alert-window-brought-back
 click_window "$win" 200 140
 wait_window_gone "$TITLE" 3 || fail "a click did not dismiss the alert window"

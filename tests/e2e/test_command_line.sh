@@ -55,6 +55,10 @@ ocr_screen() {
   convert "$shot" -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
   tesseract "$E2E_DIR/ocr.png" - -l "$2" 2> /dev/null
 }
+# screen_shows NAME LANGUAGE PATTERN: whether the screen, read in that language, shows text
+# matching the extended regular expression; text is what was read. Once the window is drawn
+# it does; the checks below tell what it shows.
+screen_shows() { text=$(ocr_screen "$1" "$2"); grep -qE "$3" <<< "$text"; }
 write_ini << 'INI'
 [MainWindow]
 mainWindowX=100
@@ -62,8 +66,7 @@ mainWindowY=100
 INI
 set_clock "2026-12-18 10:00:10"
 start_clock --locale de_DE
-sleep 1.5
-text=$(ocr_screen locale-de deu)
+wait_for 10 screen_shows locale-de deu "Freitag, 18. Dezember 2026" || true
 # The window icon: the sizes desktops show, made from the packaged image, none over 256 pixels
 # (each size is copied into every window), and not blank.
 xprop -len 100000000 -id "$(wait_window_pid "$APP_PID" 5)" -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //' |
@@ -81,8 +84,7 @@ pass "--locale de_DE logs once and shows \"Freitag, 18. Dezember 2026\"; the win
 
 : > "$E2E_DIR/app.log"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 start_clock
-sleep 1.5
-text=$(ocr_screen locale-default eng)
+wait_for 10 screen_shows locale-default eng "Friday, (18 December|December 18,) 2026" || true
 stop_clock
 grep -q "Setting locale" "$E2E_DIR/app.log" && fail "logged a locale without the option"
 grep -qE "Friday, (18 December|December 18,) 2026" <<< "$text" || fail "no English long date on screen: $text"
@@ -109,8 +111,7 @@ while IFS='|' read -r setting expected; do
   : > "$E2E_DIR/app.log"
   [ -z "$setting" ] || export "${setting?}"
   QSG_INFO=1 start_clock
-  sleep 1.5
-  text=$(ocr_screen "renderer-${setting:-default}" eng)
+  wait_for 10 screen_shows "renderer-${setting:-default}" eng "[0-9]{1,2}:[0-9]{2}:[0-9]{2}" || true
   stop_clock
   [ -z "$setting" ] || unset "${setting%%=*}"
   grep -qE "$expected" "$E2E_DIR/app.log" || fail "${setting:-no setting}: expected \"$expected\", log: $(cat "$E2E_DIR/app.log")"

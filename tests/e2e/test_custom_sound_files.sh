@@ -5,6 +5,7 @@
 # file, whatever '#', '%' or spaces it holds, and so do the file URLs the file dialog writes.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/../reliability/rlib.sh"
+use_accessibility_tree
 
 sounds=$E2E_DIR/sounds
 mkdir -p "$sounds"
@@ -19,24 +20,16 @@ custom_sound() {
 shown_time() { ocr_window "$1" | grep -o -m 1 '[0-9]\{1,2\}:[0-9][0-9]:[0-9][0-9]' || true; }
 
 # ticking WINDOW: the shown time moves on.
-ticking() {
-  local before after
-  before=$(shown_time "$1")
-  for _ in $(seq 20); do
-    sleep 0.5
-    after=$(shown_time "$1")
-    [ -n "$before" ] && [ -n "$after" ] && [ "$after" != "$before" ] && return 0
-    [ -n "$before" ] || before=$after
-  done
-  return 1
+time_moved() {
+  SHOWN=$(shown_time "$1")
+  [ -n "$SHOWN_FIRST" ] || SHOWN_FIRST=$SHOWN
+  [ -n "$SHOWN" ] && [ "$SHOWN" != "$SHOWN_FIRST" ]
 }
+ticking() { SHOWN_FIRST=; wait_for 10 time_moved "$1"; }
 
 # display_alert WINDOW: clicks "Display Alert" and waits for the alert window; ALERT_WIN is its id.
 display_alert() {
-  local y
-  y=$(wait_button_y "$1" 2 || true)
-  [ -n "$y" ] || fail "no Display Alert button in the main window"
-  click_window "$1" 200 "$y"
+  click_control display_alert
   ALERT_WIN=$(wait_window "$ALERT_TITLE" 10) || fail "\"Display Alert\" opened no alert window"
 }
 
@@ -47,7 +40,7 @@ sounded_alert() {
   start_recording
   clicked=$(now)
   display_alert "$1"
-  sleep 1.5
+  wait_for 3 sound_heard || true # told apart below
   stop_recording
   ONSET=$(onset_after "$(rec_offset "$clicked")")
   [ -z "$ONSET" ] || ONSET=$(echo "$ONSET - $(rec_offset "$clicked")" | bc)

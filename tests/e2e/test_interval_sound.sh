@@ -22,7 +22,7 @@ INI
   local boundary_real
   boundary_real=$(echo "$(now) + $lead" | bc)
   start_clock
-  sleep "$(echo "$boundary_real + 2.5 - $(now)" | bc)"
+  wait_until "$(echo "$boundary_real + 2.5" | bc)"
   stop_clock
   stop_recording
   local boundary
@@ -53,7 +53,9 @@ delay=$(run_to_quarter false)
 [ -z "$delay" ] || fail "a sound was recorded with audio off (onset ${delay}s)"
 pass "with audio off the minute passes in silence"
 
-# "Display Alert" plays the sound even with audio off.
+# "Display Alert" plays the sound even with audio off. (Found by name: from here on the clock
+# speaks to the accessibility bus.)
+use_accessibility_tree
 write_ini << 'INI'
 [MainWindow]
 audioActive=false
@@ -62,14 +64,13 @@ INI
 set_clock "2026-12-18 10:20:10"
 start_clock
 start_recording
-win=$(wait_window_pid "$APP_PID" 5)
-y=$(wait_button_y "$win" 2) || fail "no Display Alert button in the main window"
-width=$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^WIDTH=//p')
+read -r x y <<< "$(control_middle display_alert)"
+xdotool mousemove "$x" "$y"
 clicked=$(now)
-click_window "$win" "$((width / 2))" "$y"
+xdotool click 1
 # The window it opens tells a click that missed from a sound that did not play.
 wait_window "Time to ID!" 5 > /dev/null || fail "\"Display Alert\" opened no alert window"
-sleep 2
+wait_for 3 sound_heard || true # told apart below
 stop_recording
 stop_clock
 onset=$(onset_after "$(rec_offset "$clicked")")

@@ -32,14 +32,14 @@ INI
 set_clock "2026-12-18 10:25:20"
 start_clock
 MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
-sleep 1
+control activate
 read_line
 [ -z "$READ" ] || fail "a next-alert line is read while disarmed: $READ"
 grep -q -P "^Tavrel\tcheck box\tActivate Timer\t\t" <<< "$TREE" || fail "the disarmed switch has a description; the tree:
 $TREE"
 ocr_window "$MAIN" | grep -q -i "next" && fail "a next-alert line is shown while disarmed: $(ocr_window "$MAIN")"
 screenshot "next-alert-disarmed" > /dev/null
-click_activate "$MAIN"
+click_control activate
 wait_read "Next alert 10:30 · in 4:[0-9]{2}"
 grep -q -P "^Tavrel\tcheck box\tActivate Timer\tNext alert 10:30\t" <<< "$TREE" ||
   fail "the armed switch is not described by the next alert; the tree:
@@ -69,9 +69,9 @@ INI
 set_clock "2026-12-18 10:23:16.5"
 start_clock
 MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
-sleep 0.5
-click_activate "$MAIN"
-for _ in $(seq 30); do [ -n "$(ini_get MainWindow timerStart)" ] && [ "$(ini_get MainWindow timerActive)" = true ] && break; sleep 0.1; done
+click_control activate
+armed_and_stored() { [ -n "$(ini_get MainWindow timerStart)" ] && ini_holds MainWindow timerActive true; }
+wait_for 3 armed_and_stored || fail "arming wrote no start (timerStart=$(ini_get MainWindow timerStart))"
 start=$(ini_get MainWindow timerStart)
 start_epoch=$(date -d "$start" +%s) || fail "the stored start \"$start\" is no instant"
 # The clock's time now: the real time moved by the offset libfaketime applies.
@@ -94,7 +94,7 @@ set_clock "@$((due - 3))"
 due_real=$(echo "$(now) + 3" | bc)
 start_recording
 alert_within 8 || fail "no alert at $due_text, ten minutes from the start"
-sleep 1.5
+wait_sound 3
 stop_recording
 onset=$(onset_after "$(echo "$(rec_offset "$due_real") - 0.5" | bc)")
 [ -n "$onset" ] || fail "the alert at $due_text played nothing"

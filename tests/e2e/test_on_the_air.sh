@@ -25,11 +25,14 @@ start_a11y_bus
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 ADDRESS=127.0.0.1:$PORT
 
+# rig_answers HOST:PORT: whether a rigctld there answers a command.
+rig_answers() { rigctl -m 2 -r "$1" f > /dev/null 2>&1; }
+
 # rig_start [rigctld options...]: the dummy rig on 127.0.0.1:PORT, once it answers.
 rig_start() {
   rigctld -m 1 "$@" -T 127.0.0.1 -t "$PORT" >> "$E2E_DIR/rigctld.log" 2>&1 &
   RIG_PID=$!
-  for _ in $(seq 50); do rigctl -m 2 -r "$ADDRESS" f > /dev/null 2>&1 && return 0; sleep 0.1; done
+  wait_for 5 rig_answers "$ADDRESS" && return 0
   fail "rigctld did not answer on $ADDRESS: $(tail -n 5 "$E2E_DIR/rigctld.log")"
 }
 
@@ -42,7 +45,7 @@ rig_start_without_ptt() {
   trial=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   rigctld -m 1 -T 127.0.0.1 -t "$trial" >> "$E2E_DIR/rigctld.log" 2>&1 &
   local trial_pid=$!
-  for _ in $(seq 50); do rigctl -m 2 -r "127.0.0.1:$trial" f > /dev/null 2>&1 && break; sleep 0.1; done
+  wait_for 5 rig_answers "127.0.0.1:$trial" || true # a trial that does not answer tells no PTT state
   answer=$(rigctl -m 2 -r "127.0.0.1:$trial" t 2> /dev/null || true)
   kill "$trial_pid" 2> /dev/null; wait "$trial_pid" 2> /dev/null || true
   if ! [[ $answer =~ ^[01]$ ]]; then
@@ -60,7 +63,8 @@ socketserver.ThreadingTCPServer.allow_reuse_address = True
 socketserver.ThreadingTCPServer(("127.0.0.1", int(sys.argv[1])), Rig).serve_forever()
 ' "$PORT" >> "$E2E_DIR/rigctld.log" 2>&1 &
   RIG_PID=$!
-  for _ in $(seq 50); do python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$PORT" 2> /dev/null && return 0; sleep 0.1; done
+  listens() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$PORT" 2> /dev/null; }
+  wait_for 5 listens && return 0
   fail "the stand-in rig did not listen on $ADDRESS"
 }
 
@@ -111,7 +115,7 @@ start_clock
 MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 read_line
 [ -z "$READ" ] || fail "disarmed, the line reads \"$READ\""
-click_activate "$MAIN"
+click_control activate
 wait_read "Off the air · last ID 10:00"
 grep -q -P "^Tavrel\tpush button\tIdentified\tRestart the count to the next ID \(key I\)\t" <<< "$TREE" ||
   fail "no \"Identified\" button in the tree:
@@ -156,13 +160,10 @@ xdotool windowactivate --sync "$MAIN" 2> /dev/null || true
 # The clock sees the transmitter unkeyed at its next poll of the rig; an ID while it still sees it
 # keyed counts from that ID ("On the air"), so I is pressed again, as an operator would, until the
 # clock has seen the unkey.
+line_reads() { read_line; [ "$READ" = "$1" ]; }
 for _ in $(seq 20); do
   xdotool key i
-  for _ in $(seq 5); do
-    read_line
-    [ "$READ" = "Off the air · last ID 10:58" ] && break 2
-    sleep 0.2
-  done
+  wait_for 2 line_reads "Off the air · last ID 10:58" && break
 done
 wait_read "Off the air · last ID 10:58"
 set_clock "2026-12-18 11:04:57"
@@ -207,8 +208,7 @@ pass "the rig back with PTT state, the clock follows the transmitter again"
 kill -STOP "$RIG_PID"
 wait_read "Rig not answering at $ADDRESS — reminding every 10 min"
 kill -TERM "$APP_PID"
-for _ in $(seq 50); do kill -0 "$APP_PID" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2> /dev/null && fail "the clock did not end within 5 s of SIGTERM while the rig was stopped"
+wait_for 5 process_gone "$APP_PID" || fail "the clock did not end within 5 s of SIGTERM while the rig was stopped"
 wait "$APP_PID" 2> /dev/null || true
 APP_PID=
 pass "with the rig stopped, SIGTERM ends the clock at once"

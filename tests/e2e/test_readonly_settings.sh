@@ -15,25 +15,21 @@ ini_value() {
 }
 
 # wait_value FILE GROUP KEY VALUE
-wait_value() {
-  for _ in $(seq 50); do [ -f "$1" ] && [ "$(ini_value "$@")" = "$4" ] && return 0; sleep 0.1; done
-  return 1
-}
+value_stored() { [ -f "$1" ] && [ "$(ini_value "$@")" = "$4" ]; }
+wait_value() { wait_for 5 value_stored "$@"; }
 
 # titled_window TITLE SECONDS: the id of the clock's visible window of that title. Windows are
 # found by class: the main window has no title of its own, so its name (the application's) is in
 # _NET_WM_NAME only and WM_NAME, which xdotool's title search reads, is empty; and the clock runs
 # under another process id than the one started here.
-titled_window() {
-  local end=$(($(date +%s) + $2)) id
-  while [ "$(date +%s)" -lt "$end" ]; do
-    for id in $(xdotool search --onlyvisible --class Tavrel 2> /dev/null || true); do
-      [ "$(xdotool getwindowname "$id" 2> /dev/null)" = "$1" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.1
+window_titled() {
+  local id
+  for id in $(xdotool search --onlyvisible --class Tavrel 2> /dev/null || true); do
+    [ "$(xdotool getwindowname "$id" 2> /dev/null)" = "$1" ] && { FOUND=$id; return 0; }
   done
   return 1
 }
+titled_window() { wait_for "$2" window_titled "$1" && echo "$FOUND"; }
 
 chmod 755 "$E2E_DIR"
 for layout in read-only-file read-only-directory; do
@@ -58,16 +54,18 @@ for layout in read-only-file read-only-directory; do
   APP_PID=$!
   main=$(titled_window Tavrel 15) || fail "$layout: the clock's window did not appear"
   shows_24_hours() { grep -q '14:3[01]:[0-9][0-9]' <<< "$1" && ! grep -q 'PM' <<< "$1"; }
-  for _ in $(seq 10); do text=$(ocr_window "$main"); shows_24_hours "$text" && break; sleep 0.5; done
-  shows_24_hours "$text" || fail "$layout: the stored 24-hour clock is not shown; the window reads: $text"
+  reads_24_hours() { text=$(ocr_window "$main"); shows_24_hours "$text"; }
+  wait_for 5 reads_24_hours || fail "$layout: the stored 24-hour clock is not shown; the window reads: $text"
 
+  # The clock runs as another user, who cannot reach the test's buses: "Settings" is the first
+  # blue button, and the interval is clicked where its label is shown.
   y=$(wait_button_y "$main" 1 || true)
   [ -n "$y" ] || fail "$layout: no Settings button in the main window"
   click_window "$main" 200 "$y"
   settings=$(titled_window "Settings Menu" 5) || fail "$layout: no settings window"
   shows_stored() { grep -q 'Interval: 15 Min' <<< "$1" && grep -q '24 Hour' <<< "$1"; }
-  for _ in $(seq 10); do text=$(ocr_window "$settings"); shows_stored "$text" && break; sleep 0.5; done
-  shows_stored "$text" || fail "$layout: the settings window does not show the stored values; it reads: $text"
+  reads_stored() { text=$(ocr_window "$settings"); shows_stored "$text"; }
+  wait_for 5 reads_stored || fail "$layout: the settings window does not show the stored values; it reads: $text"
   pass "$layout: the stored 24-hour clock and 15-minute interval are shown"
 
   click_text "$settings" "Interval: 15 Min" # 15 -> 20

@@ -25,11 +25,13 @@ run_installed() {
   wait_window_pid "$APP_PID" 15 > /dev/null || fail "the installed clock's window did not appear"
 }
 
+# The clock runs as another user, who cannot reach the test's buses: the timer is armed from the
+# keyboard, where "Activate Timer" has the focus as the window opens.
 run_installed
-sleep 1
 win=$(wait_window_pid "$APP_PID" 5)
-click_activate "$win"
-sleep 1.5
+xdotool windowactivate --sync "$win" key space
+armed() { grep -q '^timerActive=true$' "$user_ini" 2> /dev/null; }
+wait_for 5 armed || fail "the armed timer was not written to $user_ini"
 close_main_window
 [ -f "$install_dir/Selvane.ini" ] && fail "a settings file appeared in the read-only program directory"
 [ -f "$user_ini" ] || fail "no settings file in the per-user directory ($user_ini)"
@@ -38,7 +40,10 @@ pass "an installed clock keeps its settings in $(sed "s|$E2E_DIR/home|~|" <<< "$
 
 # The next start reads them back: the timer is still armed, and closing does not reset it.
 run_installed
-sleep 1
+# Armed, "Activate Timer" is filled green.
+armed_shown() { [ -n "$(button_y "$win" 1 '#00B200')" ]; }
+win=$(wait_window_pid "$APP_PID" 5)
+wait_for 5 armed_shown || fail "the clock started again does not show the timer armed"
 close_main_window
 grep -q '^timerActive=true$' "$user_ini" || fail "the setting was lost on the next start: $(cat "$user_ini")"
 grep -q "TypeError\|Error" "$E2E_DIR/app.log" && fail "errors while running: $(cat "$E2E_DIR/app.log")"

@@ -3,10 +3,8 @@
 # sounds, the volume slider, the switches, and what a restart brings back.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# Places of the settings window's controls, in its client area: found on it once it opens
-# (locate_controls), by their labels and the slider's white handle.
-COMBO=() TEST_SOUND=() SLIDER_HANDLE_AT_100=() VISUAL=() AUDIO=() CLOCK_FORMAT=() UTC=()
-INTERVAL=() MANUAL=()
+use_accessibility_tree
+
 BLUE='#4490ED'
 YELLOW='#FFFF00'
 
@@ -15,78 +13,17 @@ pixel() {
   import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -m 1 -o '#[0-9A-F]\{6\}'
 }
 
-# settings_button_y WINDOW: the middle of the first blue button down the main window's centre
-# line, which is "Settings" ("Display Alert" is the second).
-settings_button_y() {
-  local shot=$E2E_DIR/main.png
-  import -window "$1" "$shot"
-  local width
-  width=$(identify -format %w "$shot")
-  convert "$shot" -crop "1x+$((width / 2))+0" -depth 8 txt:- |
-    awk -v blue="$BLUE" '/^0,/ && !done { split($1, p, "[,:]"); y = p[2]; hit = index($0, blue) > 0
-                                  if (hit && start == "") start = y
-                                  if (!hit && start != "") { print int((start + y) / 2); done = 1 } }'
-}
-
 # click_settings: clicks "Settings", raising the main window first since the settings window may
 # cover it.
 click_settings() {
-  xdotool windowraise "$MAIN"
-  sleep 0.3
-  local y
-  y=$(settings_button_y "$MAIN")
-  [ -n "$y" ] || fail "no Settings button found in the main window"
-  click_window "$MAIN" 200 "$y"
-}
-
-# main_window: the clock's only window right after its start.
-main_window() {
-  local id
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --class Tavrel 2> /dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "the main window was not found"
-}
-
-at() { local -n point=$1; click_window "$SETTINGS" "${point[0]}" "${point[1]}"; }
-
-# place_of LABEL: where the settings window shows the label, as "X Y"; fails the test otherwise.
-place_of() { wait_text_at "$SETTINGS" "$1" || fail "the settings window shows no \"$1\""; }
-
-# locate_controls: the controls' places, on the window as it opens (the bell chosen, the
-# switches as the defaults have them, the volume at 100).
-locate_controls() {
-  read -r -a TEST_SOUND <<< "$(place_of "Test Sound")"
-  read -r -a VISUAL <<< "$(place_of "Visual Active")"
-  # The sound list's small label does not read reliably inside its focus ring; the list sits
-  # above Visual, beside Test Sound.
-  COMBO=("${VISUAL[0]}" "${TEST_SOUND[1]}")
-  read -r -a AUDIO <<< "$(place_of "Audio Active")"
-  read -r -a CLOCK_FORMAT <<< "$(place_of "12 Hour Format")"
-  read -r -a UTC <<< "$(place_of "Local Time")"
-  read -r -a INTERVAL <<< "$(place_of "Interval: 0 Min")"
-  read -r -a MANUAL <<< "$(place_of Auto)"
-  local name
-  for name in TEST_SOUND VISUAL AUDIO CLOCK_FORMAT UTC INTERVAL MANUAL; do
-    local -n found=$name
-    [ ${#found[@]} -eq 2 ] || fail "the settings window's $name control was not found"
-    unset -n found
-  done
-  # The slider lies between the first row of buttons (and the focus ring there) and Visual; its
-  # handle is the white there: the middle of the white pixels' box in that band.
-  import -window "$SETTINGS" "$E2E_DIR/settings.png"
-  local top=$((TEST_SOUND[1] + 25)) bottom=$((VISUAL[1] - 25)) box
-  box=$(convert "$E2E_DIR/settings.png" -crop "x$((bottom - top))+0+$top" +repage \
-          -fill black +opaque '#FFFFFF' -format '%@' info:)
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -lt 60 ] ||
-    fail "no slider handle found between y $top and $bottom ($box)"
-  SLIDER_HANDLE_AT_100=($((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((top + BASH_REMATCH[4] + BASH_REMATCH[2] / 2)))
+  xdotool windowactivate --sync "$MAIN"
+  main_on_top() { [ "$(top_window "$MAIN" ${SETTINGS:+"$SETTINGS"})" = "$MAIN" ]; }
+  wait_for 5 main_on_top || fail "the main window was not raised over the settings window"
+  click_control settings
 }
 
 # Moves the pointer off the buttons so they show their resting colours.
-rest_pointer() { xdotool mousemove --window "$SETTINGS" 5 150; sleep 0.5; }
+rest_pointer() { xdotool mousemove --window "$SETTINGS" 5 150; }
 
 # top_window ID...: which of the windows is highest in the window manager's stacking order.
 top_window() {
@@ -96,19 +33,27 @@ top_window() {
   echo "$top"
 }
 
-# check_toggle_colours WHEN: visual off (yellow), audio on (blue), 12-hour clock (blue), UTC on
-# (yellow), alert windows waiting for a click (yellow), each seen at a spot of the button's fill
-# left of its text.
-check_toggle_colours() {
-  local check name colour label got
-  for check in "VISUAL $YELLOW Visual" "AUDIO $BLUE Audio" "CLOCK_FORMAT $BLUE clock-format" \
-               "UTC $YELLOW UTC" "MANUAL $YELLOW Manual/Auto"; do
-    read -r name colour label <<< "$check"
-    local -n point=$name
-    got=$(pixel "$SETTINGS" $((point[0] - 60)) "${point[1]}")
-    [ "$got" = "$colour" ] || fail "$1 the $label toggle is $got, not $colour"
-    unset -n point
+# toggle_colours: "name=colour" of each toggle as drawn, at a spot of its fill left of its text,
+# and whether the tree has it checked: "name=colour/checked" (or "/-").
+toggle_colours() {
+  local name wx wy x y w h checked
+  read -r wx wy _ _ <<< "$(geometry "$SETTINGS")"
+  for name in visual audio clock_format utc auto_close; do
+    control "$name"
+    read -r x y w h <<< "$CONTROL_BOX"
+    checked=-
+    [[ ",$CONTROL_STATES," == *,checked,* ]] && checked=checked
+    echo -n "$name=$(pixel "$SETTINGS" $((x - wx + 15)) $((y - wy + h / 2)))/$checked "
   done
+}
+
+# check_toggle_colours WHEN: visual off (yellow), audio on (blue), 12-hour clock (blue), UTC on
+# (yellow), alert windows waiting for a click (yellow); the switches' states in the tree agree
+# (checked: visual and audio on, 24-hour clock, UTC, auto-close).
+TOGGLES_SWITCHED="visual=$YELLOW/- audio=$BLUE/checked clock_format=$BLUE/- utc=$YELLOW/checked auto_close=$YELLOW/checked "
+check_toggle_colours() {
+  toggles_switched() { [ "$(toggle_colours)" = "$TOGGLES_SWITCHED" ]; }
+  wait_for 3 toggles_switched || fail "$1 the toggles are $(toggle_colours), not $TOGGLES_SWITCHED"
 }
 
 mkdir -p "$E2E_DIR/sounds"
@@ -124,27 +69,27 @@ INI
 # The file dialog opens in the working directory.
 cd "$E2E_DIR/sounds"
 start_clock
-MAIN=$(main_window)
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "the main window was not found"
+SETTINGS=
 
 # "Settings" opens one window; a second click raises it instead of opening another.
 click_settings
 SETTINGS=$(wait_window "Settings Menu" 10) || fail "\"Settings\" opened no window titled \"Settings Menu\""
-sleep 0.5
+control test_sound
 screenshot settings-window > /dev/null
 rest_pointer
-locate_controls
 pass "\"Settings\" opens the window \"Settings Menu\""
 click_settings
-sleep 1
+settings_on_top() { [ "$(top_window "$MAIN" "$SETTINGS")" = "$SETTINGS" ]; }
+wait_for 5 settings_on_top || fail "the open settings window was not raised"
 [ "$(find_window "Settings Menu" | wc -l)" -eq 1 ] || fail "a second click opened a second settings window"
-[ "$(top_window "$MAIN" "$SETTINGS")" = "$SETTINGS" ] || fail "the open settings window was not raised"
 pass "a second click raises the open settings window and opens no other"
 
 # "Test Sound" plays the selected bell.
 start_recording
 clicked=$(now)
-at TEST_SOUND
-sleep 1.5
+click_control test_sound
+wait_sound 3
 stop_recording
 onset=$(onset_after 0 || true)
 [ -n "$onset" ] || fail "nothing was recorded after \"Test Sound\""
@@ -152,51 +97,71 @@ delay=$(echo "$onset - $(rec_offset "$clicked")" | bc)
 awk -v d="$delay" 'BEGIN { exit !(d > -0.1 && d < 1.0) }' || fail "the preview started ${delay}s after the click"
 pass "\"Test Sound\" is heard (onset ${delay}s after the click)"
 
-# Dragging the slider writes the volume.
-xdotool mousemove --window "$SETTINGS" "${SLIDER_HANDLE_AT_100[@]}" mousedown 1
-for dx in 20 50 80 110 130; do
-  xdotool mousemove --window "$SETTINGS" $((SLIDER_HANDLE_AT_100[0] - dx)) "${SLIDER_HANDLE_AT_100[1]}"
-  sleep 0.1
-done
+# Dragging the slider writes the volume. At 100 its white handle sits at the right end of the
+# slider's box: the middle of the white pixels' box there.
+control volume
+read -r slider_x slider_y slider_w slider_h <<< "$CONTROL_BOX"
+read -r wx wy _ _ <<< "$(geometry "$SETTINGS")"
+import -window "$SETTINGS" "$E2E_DIR/settings.png"
+box=$(convert "$E2E_DIR/settings.png" -crop "${slider_w}x${slider_h}+$((slider_x - wx))+$((slider_y - wy))" +repage \
+        -fill black +opaque '#FFFFFF' -format '%@' info:)
+[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -lt 60 ] ||
+  fail "no slider handle found in the slider's box $CONTROL_BOX ($box)"
+handle_x=$((slider_x + BASH_REMATCH[3] + BASH_REMATCH[1] / 2))
+handle_y=$((slider_y + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
+xdotool mousemove "$handle_x" "$handle_y" mousedown 1
+for dx in 20 50 80 110 130; do xdotool mousemove $((handle_x - dx)) "$handle_y"; done
 xdotool mouseup 1
-sleep 0.5
-volume=$(ini_get Sound Volume)
-[[ "$volume" =~ ^[0-9]+$ ]] && [ "$volume" -ge 5 ] && [ "$volume" -le 60 ] ||
-  fail "after dragging the slider to the left, Sound/Volume is \"$volume\""
+volume_lowered() { volume=$(ini_get Sound Volume); [[ "$volume" =~ ^[0-9]+$ ]] && [ "$volume" -ge 5 ] && [ "$volume" -le 60 ]; }
+wait_for 3 volume_lowered || fail "after dragging the slider to the left, Sound/Volume is \"$volume\""
+control volume
+[ "${CONTROL_VALUE%% *}" = "$volume" ] || fail "the slider reads $CONTROL_VALUE, the settings file $volume"
 pass "dragging the slider stores Sound/Volume=$volume"
 
 # The switches: visual off, UTC on, alert windows waiting for a click, interval 0 -> 1 -> 5 -> 10.
-for control in VISUAL UTC MANUAL INTERVAL INTERVAL INTERVAL; do at "$control"; sleep 0.3; done
-rest_pointer
-screenshot settings-switched > /dev/null
-check_toggle_colours "after the clicks"
-sleep 1
-for kv in visualActive=false audioActive=true useUtcTime=true autoCloseEnabled=false timerMinutes=10; do
-  [ "$(ini_get MainWindow "${kv%=*}")" = "${kv#*=}" ] || fail "MainWindow/${kv%=*} is \"$(ini_get MainWindow "${kv%=*}")\", not ${kv#*=}"
+# Each click is waited for in the tree: a second click on the interval counts only once the first
+# has stepped it.
+for step in "visual !checked" "utc checked" "auto_close checked"; do
+  read -r name state <<< "$step"
+  click_control "$name"
+  wait_control "$name" "$state" 3
 done
-for kv in toggleVisualactivateState=false utcSwitchButtonState=true manualSwitchButtonState=true; do
-  [ "$(ini_get Buttons "${kv%=*}")" = "${kv#*=}" ] || fail "Buttons/${kv%=*} is \"$(ini_get Buttons "${kv%=*}")\", not ${kv#*=}"
+for minutes in 1 5 10; do
+  click_control interval
+  wait_control_name interval "Interval: $minutes Min" 3
+done
+rest_pointer
+check_toggle_colours "after the clicks"
+screenshot settings-switched > /dev/null
+for kv in MainWindow/visualActive=false MainWindow/audioActive=true MainWindow/useUtcTime=true \
+          MainWindow/autoCloseEnabled=false MainWindow/timerMinutes=10 Buttons/toggleVisualactivateState=false \
+          Buttons/utcSwitchButtonState=true Buttons/manualSwitchButtonState=true; do
+  key=${kv%=*}
+  wait_ini "${key%/*}" "${key#*/}" "${kv#*=}"
 done
 pass "the toggles and the interval button switch the main window and are stored"
 
 # "Custom WAV..." opens the file dialog; where no native dialog exists, Qt Quick's own opens in a
 # window of its own. Choosing the tone plays it at once, and the preview ends 10 s later.
-at COMBO
-sleep 0.7
-click_text "$SETTINGS" Custom
+click_control sound
+click_control custom_sound
 DIALOG=$(wait_window "Select a WAV File" 10) || fail "\"Custom WAV...\" opened no file dialog"
-sleep 1
-[ "$(ini_get Sound Type)" = 3 ] || fail "choosing \"Custom WAV...\" did not select the custom sound"
+wait_ini Sound Type 3
 eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
 [ "$WIDTH" -ge 480 ] && [ "$HEIGHT" -ge 360 ] || fail "the file dialog's window is only ${WIDTH}x${HEIGHT}"
 screenshot file-dialog > /dev/null
 start_recording
-read -r tone_x tone_y < <(text_at "$DIALOG" tone.wav) || fail "the file dialog does not list tone.wav"
+wait_shown "Select a WAV File" label tone.wav
+read -r x y w h <<< "$CONTROL_BOX"
+xdotool mousemove $((x + w / 2)) $((y + h / 2))
 # Timed from the click, not from before the search for the file's name.
 clicked=$(now)
-xdotool mousemove --window "$DIALOG" "$tone_x" "$tone_y" click --repeat 2 --delay 80 1
+xdotool click --repeat 2 --delay 80 1
 wait_window_gone "Select a WAV File" 5 || fail "the file dialog stayed open after a double click on tone.wav"
-sleep 13
+# The preview's own 10 s, in real time: heard, then silent, then two more seconds of silence.
+wait_sound 3
+wait_quiet 14
+wait_until "$(echo "$clicked + 12.9" | bc)"
 stop_recording
 [ "$(ini_get Sound WavFile)" = "file://$E2E_DIR/sounds/tone.wav" ] ||
   fail "Sound/WavFile is \"$(ini_get Sound WavFile)\" after choosing tone.wav"
@@ -213,12 +178,13 @@ pass "the chosen file plays at once (onset ${delay}s) and the preview stops afte
 # Closing the window during a preview stops the sound at once.
 start_recording
 clicked=$(now)
-at TEST_SOUND
-sleep 2
+click_control test_sound
+wait_sound 3
+wait_until "$(echo "$clicked + 1.2" | bc)"
 closed=$(now)
 wmctrl -i -c "$SETTINGS"
 wait_window_gone "Settings Menu" 5 || fail "the settings window did not close"
-sleep 1.5
+wait_until "$(echo "$closed + 1.5" | bc)"
 stop_recording
 sounding_until "$(echo "$(rec_offset "$clicked") + 0.8" | bc)" "$closed" ||
   fail "the preview did not play before the window was closed"
@@ -231,23 +197,23 @@ close_main_window
 # A restart: the switches come back, and the toggles show them.
 sed -i "s|^WavFile=.*|WavFile=file://$E2E_DIR/broken.wav|" "$INI"
 start_clock
-MAIN=$(main_window)
+MAIN=$(wait_window_pid "$APP_PID" 10) || fail "the main window was not found after the restart"
+SETTINGS=
 click_settings
 SETTINGS=$(wait_window "Settings Menu" 10) || fail "no settings window after the restart"
-sleep 0.5
 rest_pointer
 screenshot settings-restored > /dev/null
 check_toggle_colours "after the restart"
-at INTERVAL
-sleep 1
-[ "$(ini_get MainWindow timerMinutes)" = 15 ] ||
-  fail "the interval after the restart did not step on from 10 (timerMinutes=$(ini_get MainWindow timerMinutes))"
+click_control interval
+wait_control_name interval "Interval: 15 Min" 3
+wait_ini MainWindow timerMinutes 15
 pass "a restart restores the toggles' states and colours and the interval"
 
 # A chosen file that is not a sound: silence, and the program carries on.
 start_recording
-at TEST_SOUND
-sleep 2
+clicked=$(now)
+click_control test_sound
+wait_until "$(echo "$clicked + 2" | bc)"
 stop_recording
 is_silent 0.3 2 || fail "something sounded for a file that is not a sound"
 kill -0 "$APP_PID" || fail "the clock died playing a file that is not a sound"

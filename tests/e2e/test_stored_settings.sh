@@ -16,7 +16,8 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r group keys key value <<< "$entry"
   { echo "[$group]"; tr ';' '\n' <<< "$keys"; } | write_ini
   start_clock
-  sleep 1.5 # the settings elements write half a second after a change
+  # The settings elements add the missing keys half a second after the start.
+  wait_for 5 ini_has MainWindow visualActive || fail "[$group] $keys: missing keys were not added"
   close_main_window
   [ "$(ini_get "$group" "$key")" = "$value" ] ||
     fail "[$group] $keys: $key reads '$(ini_get "$group" "$key")' after a start, not '$value'"

@@ -25,16 +25,19 @@ alert_at() {
 
 # no_alert_until "YYYY-MM-DD hh:mm:ss": waits, with no alert window appearing, until the clock's
 # wall time reaches that instant (assumed at most a few seconds ahead).
+clock_reached_without_alert() {
+  [ -n "$(find_window "$ALERT_TITLE")" ] && fail "an alert window appeared before $2"
+  awk -v t="$1" -v n="$(now)" -v o="$(sed 's/^+//' "$FAKETIME_FILE")" 'BEGIN { exit !(n + o >= t) }'
+}
 no_alert_until() {
   local target
   target=$(fake_epoch "$1")
-  while :; do
-    [ -n "$(find_window "$ALERT_TITLE")" ] && fail "an alert window appeared before $1"
-    awk -v t="$target" -v n="$(now)" -v o="$(sed 's/^+//' "$FAKETIME_FILE")" \
-      'BEGIN { exit !(n + o >= t) }' && return 0
-    sleep 0.05
-  done
+  wait_for 30 clock_reached_without_alert "$target" "$1" || fail "the clock did not reach $1 within 30 s"
 }
+
+# wait_past "YYYY-MM-DD hh:mm:ss" SECONDS: returns once the clock's wall time is that many seconds
+# past the instant: a span that a check then looks at (a recording that must stay silent in it).
+wait_past() { wait_until "$(echo "$(real_instant "$(fake_epoch "$1")") + $2" | bc)"; }
 
 # dismiss: clicks the open alert window away and waits until it is gone.
 dismiss() {
@@ -49,8 +52,7 @@ alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the clock is gone ($1)"; }
 # end_clock: SIGTERM and a clean exit within 5 s, else a failure (a hang or a crash on the way out).
 end_clock() {
   kill -TERM "$APP_PID" 2>/dev/null || fail "the clock had already ended ($1)"
-  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the clock hangs: SIGTERM did not end it within 5 s ($1)"
+  wait_for 5 process_gone "$APP_PID" || fail "the clock hangs: SIGTERM did not end it within 5 s ($1)"
   local rc=0
   wait "$APP_PID" || rc=$?
   APP_PID=
@@ -62,7 +64,8 @@ end_clock_within() {
   local sent ended=
   sent=$(now)
   kill -TERM "$APP_PID" 2>/dev/null || fail "the clock had already ended ($2)"
-  for _ in $(seq $(($1 * 100))); do kill -0 "$APP_PID" 2>/dev/null || { ended=1; break; }; sleep 0.01; done
+  # tail returns once the process has ended (looking every hundredth of a second).
+  timeout "$1" tail --pid="$APP_PID" -s 0.01 -f /dev/null && ended=1
   [ -n "$ended" ] || fail "SIGTERM did not end the clock within $1 s ($2)"
   local rc=0
   wait "$APP_PID" || rc=$?
@@ -77,7 +80,8 @@ start_frame_watch() {
   FRAMES=$E2E_DIR/frames.jsonl
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../bench/xwatch.py" --no-images > "$FRAMES" 2> "$E2E_DIR/xwatch.log" &
   WATCH_PID=$!
-  for _ in $(seq 100); do grep -q '"ready"' "$FRAMES" 2>/dev/null && return 0; sleep 0.05; done
+  watcher_ready() { grep -q '"ready"' "$FRAMES" 2> /dev/null; }
+  wait_for 5 watcher_ready && return 0
   fail "the X watcher did not start: $(cat "$E2E_DIR/xwatch.log")"
 }
 
@@ -118,25 +122,37 @@ ticking() {
   STILL_MS=$still
 }
 
+# armed_shown WIN: whether the main window shows the timer armed ("Activate Timer" filled green).
+armed_shown() { [ -n "$(button_y "$1" 1 '#00B200')" ]; }
+
 # arm_by_keyboard WIN: presses "Activate Timer" with the keyboard and returns at once: the main
 # window's first control, which has the keyboard focus when the window opens (activate the
 # window, Space).
 arm_by_keyboard() {
   xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-  sleep 0.3
+  window_focused() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+  wait_for 3 window_focused "$1" || fail "the main window did not get the keyboard focus"
   xdotool key --clearmodifiers space
 }
 
 # settings_text NAME: opens the settings window from the main window and prints what it shows
-# (its picture is kept as the artifact unsaved-NAME.png).
+# (its picture is kept as the artifact unsaved-NAME.png). "Settings" is found by name where the
+# test reads the accessibility tree; a clock run as another user cannot reach the test's buses,
+# and there it is the main window's first blue button.
 settings_text() {
-  local main y width settings
-  main=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
-  y=$(wait_button_y "$main" 1) || fail "no Settings button in the main window"
-  width=$(xwininfo -id "$main" | awk '/Width:/ { print $2 }')
-  click_window "$main" $((width / 2)) "$y"
+  local settings main y
+  local by_name=
+  declare -F start_a11y_bus > /dev/null && by_name=1
+  if [ -n "$by_name" ]; then
+    click_control settings
+  else
+    main=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
+    y=$(wait_button_y "$main" 1) || fail "no Settings button in the main window"
+    click_window "$main" $(($(geometry "$main" | cut -d' ' -f3) / 2)) "$y"
+  fi
   settings=$(wait_window "Settings Menu" 5) || fail "\"Settings\" opened no settings window"
-  sleep 0.8
+  [ -z "$by_name" ] || control test_sound
+  wait_drawn "$settings"
   import -window "$settings" "$E2E_ARTIFACTS/unsaved-$1.png"
   ocr_window "$settings" | tr '\n' ' '
   wmctrl -i -c "$settings"

@@ -7,13 +7,17 @@ source "$(dirname "$0")/rlib.sh"
 # A settings file beside the executable that cannot be used sends the clock to the per-user one.
 export XDG_CONFIG_HOME=$E2E_DIR/config
 
-# shows_time: the time on screen reads 10:20:3x or 10:20:4x (12- or 24-hour form).
-shows_time() {
-  local shot=$E2E_ARTIFACTS/bad-settings-$1.png text
+# time_shown CASE: whether the time on screen reads 10:20:3x or 10:20:4x (12- or 24-hour form);
+# TEXT is what it read. shows_time CASE: fails the test otherwise.
+time_shown() {
+  local shot=$E2E_ARTIFACTS/bad-settings-$1.png
   import -window "$(wait_window_pid "$APP_PID" 5)" "$shot"
   convert "$shot" -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
-  text=$(tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null)
-  grep -Eq '10:20:[34][0-9]' <<< "$text" || fail "$1: the clock shows no time: $text"
+  TEXT=$(tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null)
+  grep -Eq '10:20:[34][0-9]' <<< "$TEXT"
+}
+shows_time() {
+  time_shown "$1" || fail "$1: the clock shows no time: $TEXT"
 }
 
 # prepare CASE: puts the case's file (or what stands in its place) beside the executable.
@@ -39,7 +43,8 @@ for name in empty garbage huge invalid-utf8 wrong-types duplicate-groups directo
   prepare "$name"
   set_clock "2026-12-18 10:20:30"
   start_clock
-  sleep 2
+  # Once it shows the time it has read the file; it then still runs, and shows the time.
+  wait_for 10 time_shown "$name" || true
   alive "$name"
   shows_time "$name"
   end_clock "$name"

@@ -26,14 +26,14 @@ armed 15 false
 set_clock "2026-12-18 10:14:50"
 start_clock
 set_clock "2026-12-18 10:16:10"
-sleep 0.5
 no_alert_until "2026-12-18 10:16:13"
 set_clock "2026-12-18 10:15:30"
 no_alert_until "2026-12-18 10:15:33"
 pass "set forward past 10:15:00 (to 10:16:10, then back to 10:15:30): no alert for 10:15"
 alert_at "2026-12-18 10:30:00"
 pass "the next qualifying minute, 10:30, alerts on time (${ALERT_DELAY}s)"
-sleep 1
+# Set back once the minute is well past.
+wait_past "2026-12-18 10:30:00" 1.5
 dismiss
 set_clock "2026-12-18 10:29:58"
 no_alert_until "2026-12-18 10:30:03"

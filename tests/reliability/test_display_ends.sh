@@ -25,7 +25,6 @@ INI
   x_pid=${server_pids[-2]}
   set_clock "2026-12-18 10:20:30"
   start_clock
-  sleep 1
   main=$(wait_window_pid "$APP_PID" 5)
   arm_by_keyboard "$main"
   # Once the armed button is drawn (green), the change is made: the display goes at once.
@@ -35,8 +34,7 @@ INI
     convert "$E2E_DIR/column.png" -depth 8 txt:- | grep -q '#00B200' && break
   done
   kill -"$signal" "$x_pid"
-  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the clock kept running without its display ($signal)"
+  wait_for 5 process_gone "$APP_PID" || fail "the clock kept running without its display ($signal)"
   rc=0
   wait "$APP_PID" || rc=$?
   APP_PID=

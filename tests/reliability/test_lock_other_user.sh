@@ -51,15 +51,13 @@ unguarded_line_shown() {
 }
 
 # stays_down WHAT: the minimized main window stays so, and not active, for a second.
-stays_down() {
-  local end=$(($(date +%s%N) + 1000000000))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
-    [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2> /dev/null)" ] ||
-      fail "$1 brought the clock's window back"
-    [ "$(xdotool getactivewindow 2> /dev/null)" != "$MAIN" ] || fail "$1 activated the clock's window"
-    sleep 0.05
-  done
+down_until() {
+  [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavrel$' 2> /dev/null)" ] ||
+    fail "$2 brought the clock's window back"
+  [ "$(xdotool getactivewindow 2> /dev/null)" != "$MAIN" ] || fail "$2 activated the clock's window"
+  past "$1"
 }
+stays_down() { wait_for 5 down_until "$(echo "$(now) + 1" | bc)" "$1"; }
 
 # raised_by_second_start WHAT: a second start of the user's own exits 0 and brings the minimized
 # window back, active, within 3 s.
@@ -68,7 +66,8 @@ raised_by_second_start() {
   local rc=0
   timeout 10 "$E2E_BIN/Tavrel" >> "$E2E_DIR/second.log" 2>&1 || rc=$?
   [ "$rc" -eq 0 ] || fail "a second start $1 exited with $rc"
-  for _ in $(seq 30); do [ "$(xdotool getactivewindow 2> /dev/null)" = "$MAIN" ] && return 0; sleep 0.1; done
+  main_active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$MAIN" ]; }
+  wait_for 3 main_active && return 0
   fail "a second start $1 did not bring the clock's window to the front"
 }
 
@@ -122,7 +121,8 @@ write_ini < /dev/null
 while read -r mode what; do
   out=$E2E_DIR/squat-$mode.out
   peer_in_background "$out" "$mode"
-  for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.05; done
+  peer_ready() { grep -q ready "$out"; }
+  wait_for 5 peer_ready || true # told below
   grep -q ready "$out" || fail "$what: the other user's program did not take the name"
   : > "$E2E_DIR/app.log"
   started=$(now)

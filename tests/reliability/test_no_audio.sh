@@ -4,6 +4,7 @@
 # sound, the alert windows open on time, nothing is heard, and the clock goes on to the next alert.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
+use_accessibility_tree
 
 sounds=$E2E_DIR/sounds
 mkdir -p "$sounds"
@@ -37,11 +38,11 @@ INI
   [ -n "${RECORD:-}" ] && start_recording
   alert_at "2026-05-04 09:30:00"
   local first=$ALERT_DELAY
-  sleep 1
+  wait_past "2026-05-04 09:30:00" 1
   dismiss
   alert_at "2026-05-04 09:31:00"
   local second=$ALERT_DELAY
-  sleep 1.5
+  wait_past "2026-05-04 09:31:00" 1.5
   alive "$name"
   if [ -n "${RECORD:-}" ]; then
     stop_recording
@@ -55,14 +56,13 @@ INI
 # settings_text [PULSE_SERVER]: what the settings window says, opened from a clock started
 # with that audio server.
 settings_text() {
-  local server=${1:-$PULSE_SERVER} main y win
+  local server=${1:-$PULSE_SERVER} win
   write_ini < /dev/null
   PULSE_SERVER=$server start_clock
-  main=$(wait_window_pid "$APP_PID" 15) || fail "no main window"
-  y=$(wait_button_y "$main" 1) || fail "no Settings button in the main window"
-  click_window "$main" 200 "$y"
+  click_control settings
   win=$(wait_window "Settings Menu" 15) || fail "the settings window did not open"
-  sleep 1
+  control test_sound
+  wait_drawn "$win"
   ocr_window "$win" | tr '\n' ' '
   stop_clock
 }

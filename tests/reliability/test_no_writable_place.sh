@@ -25,9 +25,10 @@ touch "$E2E_DIR/started"
   "$program_dir/Tavrel" >> "$E2E_DIR/app.log" 2>&1 &
 APP_PID=$!
 win=$(wait_window_pid "$APP_PID" 15) || fail "the clock's window did not appear"
-sleep 1
-click_activate "$win" # armed for the hour, held only in memory
-sleep 0.5
+# Armed for the hour, held only in memory. The clock runs as another user, who cannot reach the
+# test's buses: armed from the keyboard, seen armed by the button's colour.
+arm_by_keyboard "$win"
+wait_for 3 armed_shown "$win" || fail "the timer does not show armed"
 alert_at "2026-12-18 11:00:00"
 pass "the timer armed in an unwritable place alerts at 11:00:00 (${ALERT_DELAY}s after)"
 dismiss

@@ -11,8 +11,7 @@ source "$(dirname "$0")/rlib.sh"
 second_start() {
   XDG_RUNTIME_DIR=${2:-$XDG_RUNTIME_DIR} "$1/Tavrel" >> "$E2E_DIR/second.log" 2>&1 &
   local pid=$!
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
+  if ! wait_for 10 process_gone "$pid"; then
     kill -KILL "$pid"
     fail "a second start with the same settings file kept running"
   fi
@@ -30,7 +29,8 @@ xdotool windowminimize --sync "$first"
 [ -z "$(wait_window_pid "$APP_PID" 1)" ] || fail "the clock's window could not be minimized"
 rc=$(second_start "$E2E_BIN")
 [ "$rc" -eq 0 ] || fail "the second start exited with $rc"
-for _ in $(seq 30); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ] && break; sleep 0.1; done
+active_is() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
+wait_for 3 active_is "$first" || true # told below
 [ "$(wait_window_pid "$APP_PID" 1)" = "$first" ] || fail "the running clock's window stayed minimized"
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ] ||
   fail "the running clock's window was not brought to the front (active: $(xdotool getactivewindow 2>/dev/null))"

@@ -19,32 +19,23 @@ armed_ini() { armed_every_minute_ini mainWindowX=600 mainWindowY=400; }
 
 # burst X Y COUNT: COUNT left clicks at that point of the screen, 15 ms apart.
 burst() {
-  xdotool mousemove --sync "$1" "$2"
+  xdotool mousemove "$1" "$2"
   xdotool click --repeat "$3" --delay 15 1
-}
-
-# screen_point WINDOW X Y: the screen coordinates of a point of a window.
-screen_point() {
-  local X Y
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$((X + $2)) $((Y + $3))"
 }
 
 start_frame_watch
 armed_ini
 set_clock "2026-05-04 09:29:40"
 start_clock
-MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
-sleep 1
-y=$(wait_button_y "$MAIN" 2) || fail "no \"Display Alert\" button found"
-eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-read -r bx by <<< "$(screen_point "$MAIN" $((WIDTH / 2)) "$y")"
+wait_window_pid "$APP_PID" 5 > /dev/null || fail "no main window"
+read -r bx by <<< "$(control_middle display_alert)"
 
 # 200 clicks on "Display Alert": the first opens the alert window, the others restart the sound.
 from=$(now)
 burst "$bx" "$by" 200
 to=$(now)
-sleep 1
+# The display is watched for a second more after the burst.
+wait_until "$(echo "$to + 1" | bc)"
 ticking "$from" "$(now)" "200 clicks on \"Display Alert\""
 ALERT_WIN=$(wait_window "$ALERT_TITLE" 2) || fail "\"Display Alert\" opened no alert window"
 dismiss
@@ -60,19 +51,10 @@ pass "SIGTERM right after 200 clicks on \"Display Alert\" ended the clock in $TE
 armed_ini
 set_clock "2026-05-04 10:14:30"
 start_clock
-MAIN=$(wait_window_pid "$APP_PID" 5) || fail "no main window"
-sleep 1
-y=$(wait_button_y "$MAIN" 1) || fail "no \"Settings\" button found"
-eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-click_window "$MAIN" $((WIDTH / 2)) "$y"
+wait_window_pid "$APP_PID" 5 > /dev/null || fail "no main window"
+click_control settings
 wait_window "Settings Menu" 10 > /dev/null || fail "\"Settings\" opened no settings window"
-point=
-for _ in $(seq 50); do
-  point=$("${ATSPI[@]}" where "$APP_PID" "Test Sound" 2> /dev/null) && break
-  sleep 0.2
-done
-[ -n "$point" ] || fail "no \"Test Sound\" button in the accessibility tree"
-read -r tx ty <<< "$point"
+read -r tx ty <<< "$(control_middle test_sound)"
 
 from=$(now)
 epoch=$(fake_epoch "2026-05-04 10:15:00")
@@ -85,7 +67,7 @@ ALERT_DELAY=$(echo "$(now) - $due" | bc)
 awk -v d="$ALERT_DELAY" 'BEGIN { exit !(d > -0.1 && d < 1.5) }' ||
   fail "the alert window for 10:15 appeared ${ALERT_DELAY}s after the minute, during 50 clicks on \"Test Sound\""
 wait "$clicks"
-sleep 1
+wait_until "$(echo "$(now) + 1" | bc)"
 ticking "$from" "$(now)" "50 clicks on \"Test Sound\""
 dismiss
 during=$ALERT_DELAY

@@ -20,7 +20,7 @@ armed_every_minute_ini
 heard_alert_at() {
   start_recording
   alert_at "$1"
-  sleep 1.5
+  wait_for 3 sound_heard || true # told below
   stop_recording
   local onset
   onset=$(onset_after 0)
@@ -40,7 +40,8 @@ minute=$(fake_epoch "2026-05-04 12:01:00")
 count=0
 while awk -v s="$stopped" -v n="$(now)" 'BEGIN { exit !(n - s < 90) }'; do
   alert_at "$(date -d "@$minute" "+%F %T")"
-  sleep 1
+  # Open a second, while the clock's sound cannot reach the server.
+  wait_past "$(date -d "@$minute" "+%F %T")" 1
   dismiss
   alive "sound server stopped"
   minute=$((minute + 60))
@@ -50,12 +51,13 @@ ticking "$stopped" "$(now)" "the sound server stopped for 90 s"
 pass "the sound server stopped for 90 s: $count alert windows, each on time; the display stood still for at most $STILL_MS ms"
 
 resume_server
-sleep 1
+server_answers() { pactl info > /dev/null 2>&1; }
+wait_for 5 server_answers || fail "the sound server did not answer once it went on"
 heard=
 for _ in 1 2 3; do
   start_recording
   alert_at "$(date -d "@$minute" "+%F %T")"
-  sleep 1.5
+  wait_for 3 sound_heard || true # told below
   stop_recording
   dismiss
   minute=$((minute + 60))
@@ -66,7 +68,7 @@ pass "once the sound server goes on, the alerts are heard again"
 
 kill -STOP "$SERVER_PID"
 alert_at "$(date -d "@$minute" "+%F %T")"
-sleep 1
+wait_past "$(date -d "@$minute" "+%F %T")" 1
 end_clock_within 1 "while the sound server is stopped"
 pass "SIGTERM with the sound server stopped ended the clock in $TERM_MS ms"
 
@@ -77,7 +79,8 @@ LD_PRELOAD=$FAKETIME_LIB FAKETIME_TIMESTAMP_FILE=$FAKETIME_FILE FAKETIME_NO_CACH
 APP_PID=$!
 wait_window_pid "$APP_PID" 5 > /dev/null || fail "with the sound server stopped, the clock showed no window within 5 s"
 shown=$(echo "$(now) - $started" | bc)
-sleep 3
+# Watched for 3 s from the window's appearance.
+wait_until "$(echo "$started + $shown + 3" | bc)"
 ticking "$(echo "$started + $shown" | bc)" "$(now)" "a start with the sound server stopped"
 end_clock_within 1 "started while the sound server is stopped"
 pass "with the sound server stopped, the clock's window came up ${shown}s after the start and ticked"

@@ -6,6 +6,7 @@
 # which the settings window says.
 source "$(dirname "$0")/../e2e/lib.sh" "$1"
 source "$(dirname "$0")/rlib.sh"
+use_accessibility_tree
 
 export XDG_CONFIG_HOME=$E2E_DIR/config
 
@@ -33,7 +34,7 @@ INI
   start_clock
   win=$(wait_window_pid "$APP_PID" 5)
   arm_by_keyboard "$win"
-  sleep 0.5
+  wait_control activate checked 3
   told "$(settings_text full-disk)" "/bin/Selvane.ini"
   alert_at "2026-12-18 10:15:00"
   dismiss
@@ -53,7 +54,7 @@ ln -s "$E2E_DIR/unplugged/Selvane.ini" "$INI"
 set_clock "2026-12-18 10:59:40"
 start_clock
 arm_by_keyboard "$(wait_window_pid "$APP_PID" 5)"
-sleep 0.5
+wait_control activate checked 3
 told "$(settings_text dangling-link)" "unplugged/Selvane.ini"
 alert_at "2026-12-18 11:00:00" # no file: every hour only
 dismiss
@@ -69,11 +70,11 @@ set_clock "2026-12-18 10:20:30"
 start_clock
 win=$(wait_window_pid "$APP_PID" 5)
 arm_by_keyboard "$win"
-sleep 0.5
+wait_control activate checked 3
 grep -q "larger than" "$E2E_DIR/app.log" || fail "50 MB line: nothing in the log about the oversized file"
 user_ini=$XDG_CONFIG_HOME/Tavrel/Tavrel/Selvane.ini
-for _ in $(seq 20); do grep -q '^timerActive=true$' "$user_ini" 2>/dev/null && break; sleep 0.1; done
-grep -q '^timerActive=true$' "$user_ini" 2>/dev/null ||
+armed_in_user_file() { grep -q '^timerActive=true$' "$user_ini" 2> /dev/null; }
+wait_for 2 armed_in_user_file ||
   fail "50 MB line: the armed timer did not reach the per-user file: $(head -c 300 "$user_ini" 2>&1)"
 [ "$(stat -c %s "$user_ini")" -lt 10000 ] || fail "50 MB line: the per-user file is a copy of the oversized one"
 text=$(settings_text oversized)
