@@ -436,11 +436,17 @@ ApplicationWindow {
     // stored at once, and its binding to the stored geometry keeps it where it is.
     function keepWindowsOnScreen(areas: var) {
         fitWindow(root, frameMargins, areas);
+        if (!fitOpenAlertWindow(areas))
+            storeAlertGeometry(placeWithin(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins, areas));
+    }
+
+    // Brings an open alert window, with its frame, wholly onto one of these areas, and stores
+    // where it is then; returns whether one is open.
+    function fitOpenAlertWindow(areas: var): bool {
         const open = alertActive && placesKnown ? alertWindow : null;
         if (open)
             storeAlertGeometry(fitWindow(open, frameMargins, areas));
-        else
-            storeAlertGeometry(placeWithin(Qt.rect(alertwindowPosX, alertwindowPosY, alertwindowHighX, alertwindowVertY), frameMargins, areas));
+        return open !== null;
     }
 
     function keepWindowsOnScreens() {
@@ -511,13 +517,17 @@ ApplicationWindow {
     }
 
     // Takes the main window's frame margins once the window manager has framed the window, and
-    // brings the frame wholly onto the screen where it is not. Returns whether they are known.
+    // brings its frame, and an open alert window's, wholly onto the screen where they are not.
+    // Returns whether they are known.
     function takeFrameMargins(): bool {
         const margins = Screens.frameMargins(root); // qmllint disable unqualified
         if (margins.left === 0 && margins.top === 0 && margins.right === 0 && margins.bottom === 0)
             return false;
         frameMargins = margins;
         placeMainWindow(margins);
+        // An alert window that opened before the window manager framed the main window was
+        // placed without its frame, which may reach past the screen.
+        fitOpenAlertWindow(Screens.availableAreas); // qmllint disable unqualified
         return true;
     }
 
