@@ -185,7 +185,10 @@ ApplicationWindow {
     // Milliseconds from this instant to just after the next whole second. A tick that still comes
     // early reads the old second and re-arms for a few milliseconds later.
     function msUntilNextTick(instant: date): int {
-        return 1000 - instant.getMilliseconds() + 5;
+        // The milliseconds past the second from the instant's number, not getMilliseconds() (the
+        // same in every zone): Qt 6.4's qmllint crashes on that call here.
+        const pastSecond = (Number(instant) % 1000 + 1000) % 1000;
+        return 1000 - pastSecond + 5;
     }
 
     // The interval the tick timer runs at after a tick at this instant: a whole second while the

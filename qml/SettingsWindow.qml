@@ -233,7 +233,9 @@ ApplicationWindow {
 
     // The rig's address as typed; an empty one is the default.
     function takeRigAddress(text: string) {
-        const address = text.trim();
+        // The white space at the ends taken off as trim() does: Qt 6.4's qmllint crashes on that
+        // call here now and then.
+        const address = text.replace(/^\s+|\s+$/g, "");
         root.rigAddress = address.length > 0 ? address : "localhost:4532";
         rigAddressField.text = root.rigAddress;
     }

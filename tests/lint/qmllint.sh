@@ -3,13 +3,12 @@
 # Usage: qmllint.sh BUILD_DIR QMLLINT QT_QML_DIR
 #
 # qmllint runs in the build directory on paths relative to it, once a file (given all of them at
-# once, Qt 6.4's qmllint crashes). Qt 6.4's qmllint also crashes now and then, depending on where
-# its memory happens to lie, so it runs first with address-space randomisation off (the same
-# verdict on every run in one environment: the environment's size moves the stack), then, should
-# that crash, up to 19 times more with it on (on the main window about half the tries crash, and
-# with 5 more tries all of them now and then did). A crash says nothing about the file; a file on
-# which every try crashed is reported, and when no file fails, the check is skipped (exit 77)
-# rather than passed.
+# once, Qt 6.4's qmllint crashes), and once only. Qt 6.4's qmllint reaches code it takes for
+# unreachable (QQmlJSTypeResolver::containedType from generate_CallProperty) on some calls of a
+# method on a typed value, and then crashes or not depending on where its memory lies; the files
+# avoid the calls it was seen to crash on. Address-space randomisation is off, so one environment
+# gives the same verdict on every run. A crash says nothing about the file: it is reported as not
+# checked, and when no file fails, the check is skipped (exit 77) rather than passed.
 set -u
 build=$1 qmllint=$2 qtqml=$3
 cd "$build" || exit 1
@@ -17,32 +16,31 @@ fixed_layout=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 
 status=0
+checked=0
 crashed=()
 # The module's copies in the build tree are linted: beside them lies the module's type
 # information, and of the files kept per Qt version the one this build uses takes its place there.
 module=ovrin/lumetra
 for file in "$module"/*.qml "$module"/components/*.qml "$module"/*.mjs; do
-  rel=$file
-  for try in $(seq 20); do
-    if [ "$try" -eq 1 ]; then layout=("${fixed_layout[@]}"); else layout=(); fi
-    out=$("${layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$rel" 2>&1)
-    rc=$?
-    # qmllint exits 255 when it warns; other codes from 129 up are signals, that is a crash.
-    [ $rc -lt 128 ] || [ $rc -eq 255 ] && break
-  done
+  out=$("${fixed_layout[@]}" "$qmllint" --bare -I . -I "$qtqml" --resource .rcc/Tavrel_raw_qml_0.qrc "$file" 2>&1)
+  rc=$?
+  # qmllint exits 255 when it warns; other codes from 129 up are signals, that is a crash.
   if [ $rc -ge 128 ] && [ $rc -ne 255 ]; then
-    echo "qmllint crashed on $rel $try times (last exit $rc)"
-    crashed+=("$rel")
+    echo "not checked: qmllint crashed on $file (exit $rc)"
+    crashed+=("$file")
   elif [ $rc -ne 0 ] || [ -n "$out" ]; then
-    echo "qmllint: $rel (exit $rc)"
+    echo "qmllint: $file (exit $rc)"
     echo "$out"
+    checked=$((checked + 1))
     status=1
   else
-    echo "clean: $rel"
+    echo "clean: $file"
+    checked=$((checked + 1))
   fi
 done
+echo "$checked files linted with $("$qmllint" --version 2>&1 | head -n 1)"
 if [ $status -eq 0 ] && [ ${#crashed[@]} -gt 0 ]; then
-  echo "skipped: qmllint crashed on every try on ${crashed[*]}; those files are not checked"
+  echo "skipped: qmllint crashed on ${crashed[*]}; those files are not checked"
   exit 77
 fi
 exit $status

@@ -362,14 +362,19 @@ TestCase {
         field.forceActiveFocus();
         field.selectAll();
         keyClick(Qt.Key_Delete);
-        field.insert(0, "shack:4575");
+        field.insert(0, "  shack:4575 ");
         keyClick(Qt.Key_Return);
-        compare(main.rigAddress, "shack:4575");
+        compare(main.rigAddress, "shack:4575", "the address is taken without the spaces around it");
         tryVerify(() => stored("MainWindow/rigAddress") === "shack:4575", 5000, "the address is stored");
         field.selectAll();
         keyClick(Qt.Key_Delete);
         keyClick(Qt.Key_Return);
         compare(main.rigAddress, "localhost:4532", "an empty address is the default");
+        field.selectAll();
+        keyClick(Qt.Key_Delete);
+        field.insert(0, "   ");
+        keyClick(Qt.Key_Return);
+        compare(main.rigAddress, "localhost:4532", "an address of spaces only is the default");
         // By keyboard: up goes back to "From Start" without opening the list.
         combo.forceActiveFocus();
         keyClick(Qt.Key_Up);
