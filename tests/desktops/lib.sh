@@ -15,18 +15,46 @@ DESKTOP_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$DESKTOP_TESTS/../../scripts/servers.sh"
 # The desktop is the display, and tests/desktops/run.sh gives the sound server.
 TAVREL_E2E_SERVERS=given
-RUN=$(mktemp -d /tmp/tavrel-desktop.XXXXXX)
+RUN=$(mktemp -d "${TAVREL_TEST_TMP:-/tmp}/desktop.XXXXXX")
 chmod 700 "$RUN"
 mkdir -m 700 "$RUN/xdg" "$RUN/home"
 desktop_pids=()
 MONITOR_PID=
 
+# Ends the desktop's programs one by one, the last started first, each before what it needs: a
+# shell whose session bus goes first starts to quit on its own and drops its SIGTERM handler, and
+# a SIGTERM then kills it before it removes its XWayland's lock files and sockets. In a run with
+# a leftovers check (TAVREL_TEST_TMP), the displays whose lock files its programs hold are noted
+# for the check first.
 desktop_stop() {
-  local pid
+  local pid i
   if [ -n "$MONITOR_PID" ]; then kill "$MONITOR_PID" 2>/dev/null || true; fi
-  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${TAVREL_TEST_TMP:-}" ] && [ -f "$TAVREL_TEST_TMP/displays" ]; then
+    desktop_x_displays >> "$TAVREL_TEST_TMP/displays"
+  fi
+  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+    pid=${desktop_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
+}
+
+# desktop_x_displays: "PID DISPLAY_NUMBER SOCKET_INODE" of each X display whose lock file one of
+# the desktop's programs holds (GNOME Shell's XWayland takes two), as scripts/servers.sh notes its
+# X servers.
+desktop_x_displays() {
+  local lock holder number pid
+  for lock in /tmp/.X*-lock; do
+    [ -f "$lock" ] || continue
+    holder=$(tr -d ' \n' 2> /dev/null < "$lock")
+    number=${lock#/tmp/.X}
+    number=${number%-lock}
+    for pid in "${desktop_pids[@]}"; do
+      if [ "$holder" = "$pid" ]; then echo "$pid $number $(stat -c %i "/tmp/.X11-unix/X$number" 2> /dev/null)"; fi
+    done
+  done
 }
 trap desktop_stop EXIT
 # A test ended by a signal cleans up as well: without a trap of its own, bash dies of SIGTERM or

@@ -25,6 +25,12 @@ stop_test() {
 trap 'stop_test 130' INT
 trap 'stop_test 143' TERM
 start_sound_server "$run"
+# The desktops' folders, displays and programs (marked with the folder's name), for the check of
+# what they left behind once they have ended (tests/leftovers.sh).
+TAVREL_TEST_TMP=$(mktemp -d /tmp/tavrel-XXXXXXXX)
+export TAVREL_TEST_TMP TAVREL_SUITE=${TAVREL_TEST_TMP##*/}
+trap 'servers_stop; rm -rf "$run" "$TAVREL_TEST_TMP"' EXIT
+bash "$root/tests/leftovers.sh" begin
 
 failed=()
 desktops=("$@")
@@ -41,5 +47,6 @@ for desktop in "${desktops[@]}"; do
   fi
   test_pid=
 done
+bash "$root/tests/leftovers.sh" check || failed+=("leftovers")
 [ ${#failed[@]} -eq 0 ] || { echo "failed: ${failed[*]}"; exit 1; }
 echo "all passed: ${desktops[*]}"
