@@ -38,7 +38,32 @@ desktop_stop() {
     wait "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
+  # What they started and left running when they ended (KWin's session program, Plasma's
+  # start-up helpers) goes too: SIGTERM, and SIGKILL to what is still there 2 s later.
+  local strays
+  strays=$(desktop_strays)
+  if [ -n "$strays" ]; then
+    # shellcheck disable=SC2086 # one process id a word
+    kill $strays 2> /dev/null || true
+    wait_for 2 test -z "$(desktop_strays)" || kill -KILL $(desktop_strays) 2> /dev/null || true
+  fi
   if [ -z "${KEEP_E2E:-}" ]; then rm -rf "$RUN"; else echo "kept $RUN"; fi
+}
+
+# desktop_strays: the process ids of the programs given this desktop's runtime folder that are
+# neither this script nor started by it: what the desktop's programs left behind.
+desktop_strays() {
+  local environ pid parent
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    tr '\0' '\n' 2> /dev/null < "$environ" | grep -qxF "XDG_RUNTIME_DIR=$RUN/xdg" || continue
+    parent=$pid
+    while [ "$parent" -gt 1 ] && [ "$parent" -ne $$ ]; do
+      parent=$(awk '{ print $4 }' "/proc/$parent/stat" 2> /dev/null) || break
+    done
+    [ "$parent" = 1 ] && echo "$pid"
+  done
 }
 
 # desktop_x_displays: "PID DISPLAY_NUMBER SOCKET_INODE" of each X display whose lock file one of
