@@ -39,6 +39,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-wine.XXXXXX")
+# Wine keeps its server's folder (wine-XXXXXX) in TMPDIR and leaves it there: in the run folder,
+# it goes with it.
+mkdir "$run/tmp"
+export TMPDIR=$run/tmp
 rm -rf "$art"
 mkdir -p "$art"
 source "$root/scripts/servers.sh"
