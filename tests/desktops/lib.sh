@@ -22,8 +22,9 @@ desktop_pids=()
 MONITOR_PID=
 
 # Ends the desktop's programs one by one, the last started first, each before what it needs: a
-# shell whose session bus goes first starts to quit on its own and drops its SIGTERM handler, and
-# a SIGTERM then kills it before it removes its XWayland's lock files and sockets. In a run with
+# GNOME Shell whose session bus went first was at times killed outright by its SIGTERM (exit
+# status 143, where it otherwise exits 0), before it removed its XWayland's lock files and
+# sockets. In a run with
 # a leftovers check (TAVREL_TEST_TMP), the displays whose lock files its programs hold are noted
 # for the check first.
 desktop_stop() {
