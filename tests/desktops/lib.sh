@@ -24,9 +24,8 @@ MONITOR_PID=
 # Ends the desktop's programs one by one, the last started first, each before what it needs: a
 # GNOME Shell whose session bus went first was at times killed outright by its SIGTERM (exit
 # status 143, where it otherwise exits 0), before it removed its XWayland's lock files and
-# sockets. In a run with
-# a leftovers check (TAVREL_TEST_TMP), the displays whose lock files its programs hold are noted
-# for the check first.
+# sockets. In a run with a leftovers check (TAVREL_TEST_TMP), the displays whose lock files its
+# programs hold are noted for the check first.
 desktop_stop() {
   local pid i
   if [ -n "$MONITOR_PID" ]; then kill "$MONITOR_PID" 2>/dev/null || true; fi
