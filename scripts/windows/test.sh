@@ -39,19 +39,28 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-wine.XXXXXX")
-# Wine keeps its server's folder (wine-XXXXXX) in TMPDIR and leaves it there: in the run folder,
-# it goes with it.
-mkdir "$run/tmp"
-export TMPDIR=$run/tmp
 rm -rf "$art"
 mkdir -p "$art"
 source "$root/scripts/servers.sh"
 locked=()
+# Wine keeps its server's folder for the prefix in TMPDIR, as wine-XXXXXX/server-DEV-INODE (the
+# prefix's device and inode in hex), and leaves it there when the server ends.
+wine_server_dirs() {
+  local id d
+  [ -d "$run/prefix" ] || return 0
+  id=$(printf 'server-%s-%x' "$(stat -c %D "$run/prefix")" "$(stat -c %i "$run/prefix")")
+  for d in "${TMPDIR:-/tmp}"/wine-*/"$id"; do
+    if [ -d "$d" ]; then dirname "$d"; fi
+  done
+}
 cleanup() {
-  local d
+  local d server_dirs
   for d in "${locked[@]}"; do chattr -i "$d" 2> /dev/null || true; done
+  server_dirs=$(wine_server_dirs)
   WINEPREFIX=$run/prefix wineserver -k 2> /dev/null || true
+  WINEPREFIX=$run/prefix wineserver -w 2> /dev/null || true
   servers_stop
+  for d in $server_dirs; do rm -rf "$d"; done
   rm -rf "$run"
 }
 trap cleanup EXIT
