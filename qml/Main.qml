@@ -526,7 +526,8 @@ ApplicationWindow {
         const margins = Screens.frameMargins(root); // qmllint disable unqualified
         if (margins.left === 0 && margins.top === 0 && margins.right === 0 && margins.bottom === 0)
             return false;
-        frameMargins = margins;
+        if (margins.left !== frameMargins.left || margins.top !== frameMargins.top || margins.right !== frameMargins.right || margins.bottom !== frameMargins.bottom)
+            frameMargins = margins;
         placeMainWindow(margins);
         // An alert window that opened before the window manager framed the main window was
         // placed without its frame, which may reach past the screen.
@@ -675,19 +676,26 @@ ApplicationWindow {
     }
 
     // The window manager frames a window some time after it is shown, and says nothing to Qt
-    // about it: look for the frame for a while (windows without a frame never get one).
+    // about it: look for the frame for a while (windows without a frame never get one). A busy
+    // window manager may still carry out the clock's earlier requests for the window's place after
+    // it has framed it, so the probe runs on, keeping the frame on the screen, until the frame and
+    // the window's place have held for two seconds.
     Timer {
         id: frameProbe
 
         property int probes: 0
-        property bool framed: false
+        property int steadyProbes: 0
+        property string lastSeen: ""
 
         interval: 100
         repeat: true
-        running: root.visible && !frameProbe.framed && frameProbe.probes < 100
+        running: root.visible && frameProbe.steadyProbes < 20 && frameProbe.probes < 100
         onTriggered: {
             frameProbe.probes += 1;
-            frameProbe.framed = root.takeFrameMargins();
+            const framed = root.takeFrameMargins();
+            const seen = JSON.stringify([root.frameMargins, root.x, root.y, root.width, root.height]);
+            frameProbe.steadyProbes = framed && seen === frameProbe.lastSeen ? frameProbe.steadyProbes + 1 : 0;
+            frameProbe.lastSeen = seen;
         }
     }
 
