@@ -28,7 +28,13 @@ servers_stop() {
 # all have ended. An X server that could not remove its socket (one killed) leaves none behind:
 # those of the displays in server_displays go with it.
 stop_server_pids() {
-  local pid entry number inode running
+  local pid entry number inode running spawned=()
+  # What a server started goes with it: a session bus starts the services asked for by name
+  # (KDE's notification service is plasma_waitforname, which waits on after the bus has gone).
+  for pid in "$@"; do
+    while read -r child; do [ -n "$child" ] && spawned+=("$child"); done < <(pgrep -P "$pid" 2> /dev/null || true)
+  done
+  for pid in "${spawned[@]}"; do kill -TERM "$pid" 2> /dev/null || true; done
   for pid in "$@"; do kill -TERM "$pid" 2> /dev/null || true; done
   for _ in $(seq 100); do
     running=
@@ -36,6 +42,7 @@ stop_server_pids() {
     [ -n "$running" ] || break
     sleep 0.05
   done
+  for pid in "${spawned[@]}"; do kill -KILL "$pid" 2> /dev/null || true; done
   for pid in "$@"; do
     kill -KILL "$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true
