@@ -91,7 +91,9 @@ pass "no alert at 10:30, the full hour's multiple of the interval"
 
 # The due time: its sound and window come on time.
 set_clock "@$((due - 3))"
-due_real=$(echo "$(now) + 3" | bc)
+# The real instant of the due time, from the offset the clock is given (a reading of now() here
+# would come some processes after set_clock's, late by as much on a busy machine).
+due_real=$(echo "$due - ($(sed 's/^+//' "$FAKETIME_FILE"))" | bc)
 start_recording
 alert_within 8 || fail "no alert at $due_text, ten minutes from the start"
 wait_sound 3
