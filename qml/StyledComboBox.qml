@@ -12,6 +12,22 @@ ComboBox {
     // The entry it opens on (the alert sound's, unless told another), and the name of its rows.
     property int startIndex: SettingsManager.soundType // qmllint disable unqualified
     property string rowName: "soundRow"
+    // What choosing a row does, for the rows where screen readers are to say it (index: text).
+    property var rowDescriptions: ({})
+
+    // The row the highlight is on in the open list, or null.
+    function highlightedRow(): Item {
+        const list = popup.contentItem as ListView;
+        return list && highlightedIndex >= 0 ? list.itemAtIndex(highlightedIndex) : null;
+    }
+
+    // In the open list the keyboard focus is on the highlighted row, so that screen readers
+    // say each row as the arrows reach it; the keys still reach the drop-down.
+    function focusHighlightedRow() {
+        const row = highlightedRow();
+        if (popup.visible && row)
+            row.forceActiveFocus();
+    }
 
     implicitWidth: 150
     implicitHeight: 30
@@ -20,6 +36,7 @@ ComboBox {
     Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
     // Starts on the stored entry once; later changes of it leave it alone.
     Component.onCompleted: currentIndex = startIndex
+    onHighlightedIndexChanged: focusHighlightedRow()
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
@@ -35,6 +52,12 @@ ComboBox {
         text: modelData
         font: control.font
         highlighted: control.highlightedIndex === index
+        // A row of the list for screen readers, named by its text.
+        Accessible.role: Accessible.ListItem
+        Accessible.name: modelData
+        Accessible.description: control.rowDescriptions[index] ?? ""
+        Accessible.selected: highlighted
+        Keys.forwardTo: [control]
 
         contentItem: Text {
             text: row.text
@@ -102,6 +125,20 @@ ComboBox {
                 duration: 150
             }
         }
+    }
+
+    // The list takes the focus to its highlighted row as it opens, and gives it back on closing.
+    Connections {
+        function onOpened() {
+            control.focusHighlightedRow();
+        }
+
+        function onClosed() {
+            if (control.visible && control.Window.window && control.Window.window.visible)
+                control.forceActiveFocus();
+        }
+
+        target: control.popup
     }
 
     // Hidden while the list is open, which it would otherwise cover.
