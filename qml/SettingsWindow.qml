@@ -13,6 +13,7 @@ ApplicationWindow {
     property string selectedFile: ""
     // The sound chosen before "Custom WAV...", which cancelling the file dialog goes back to.
     property int soundBeforeFile: -1
+    property bool movingFileDialog: false
     // Where the window is: following the main window, wholly on a screen; taller than its usual
     // 360 where the lines that tell of a problem (no sound device, changes not saved) need it.
     readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, Math.max(360, Math.ceil(content.implicitHeight))), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
@@ -63,7 +64,10 @@ ApplicationWindow {
         const popups = Array.from(overlay.children);
         fileDialog.open();
         if (Array.from(overlay.children).some(item => !popups.includes(item))) {
+            // Closed only to move: no cancel of the user's.
+            movingFileDialog = true;
             fileDialog.close();
+            movingFileDialog = false;
             fileDialog.parentWindow = fileDialogWindow;
             fileDialogWindow.show();
             fileDialog.open();
@@ -97,7 +101,7 @@ ApplicationWindow {
     }
 
     function fileDialogCancelled() {
-        if (soundBeforeFile < 0)
+        if (movingFileDialog || soundBeforeFile < 0)
             return;
         SettingsManager.setSoundType(soundBeforeFile);
         soundCombo.currentIndex = soundBeforeFile;

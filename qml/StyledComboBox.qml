@@ -14,6 +14,9 @@ ComboBox {
     property string rowName: "soundRow"
     // What choosing a row does, for the rows where screen readers are to say it (index: text).
     property var rowDescriptions: ({})
+    // Whether the list is used from the keyboard (the last key came after the last press of
+    // the mouse): only then does the focus follow the highlight.
+    property bool byKeyboard: false
 
     // The row the highlight is on in the open list, or null.
     function highlightedRow(): Item {
@@ -21,11 +24,80 @@ ComboBox {
         return list && highlightedIndex >= 0 ? list.itemAtIndex(highlightedIndex) : null;
     }
 
-    // In the open list the keyboard focus is on the highlighted row, so that screen readers
-    // say each row as the arrows reach it; the keys still reach the drop-down.
+    // A key pressed (or released) on a row of the open list, which has the focus: what the
+    // drop-down does with it. A row is chosen as the key that chooses it is released, as the
+    // drop-down does, so that the release does not reach the drop-down and open the list again.
+    function keyInList(event: KeyEvent, pressed: bool) {
+        event.accepted = true;
+        switch (event.key) {
+        case Qt.Key_Up:
+            if (pressed)
+                decrementCurrentIndex();
+            break;
+        case Qt.Key_Down:
+            if (pressed)
+                incrementCurrentIndex();
+            break;
+        case Qt.Key_Home:
+        case Qt.Key_PageUp:
+            if (pressed)
+                highlightRow(0);
+            break;
+        case Qt.Key_End:
+        case Qt.Key_PageDown:
+            if (pressed)
+                highlightRow(count - 1);
+            break;
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (!pressed && !event.isAutoRepeat)
+                chooseHighlighted();
+            break;
+        case Qt.Key_Escape:
+        case Qt.Key_Back:
+            if (!pressed)
+                popup.close();
+            break;
+        default:
+            event.accepted = false;
+        }
+    }
+
+    function listShownOrHidden() {
+        if (!byKeyboard)
+            return;
+        if (popup.visible)
+            rowFocuser.restart();
+        else if (!activeFocus && Window.window && Window.window.visible)
+            forceActiveFocus();
+    }
+
+    // Moves the highlight of the open list to a row, as the arrows do.
+    function highlightRow(index: int) {
+        while (highlightedIndex > index)
+            decrementCurrentIndex();
+        while (highlightedIndex < index)
+            incrementCurrentIndex();
+    }
+
+    // Chooses the highlighted row, as a click on it does: the choice is reported as the user's,
+    // while the list is still open.
+    function chooseHighlighted() {
+        const index = highlightedIndex;
+        if (index >= 0) {
+            currentIndex = index;
+            activated(index);
+        }
+        popup.close();
+    }
+
+    // In the open list used from the keyboard, the keyboard focus is on the highlighted row, so
+    // that screen readers say each row as the arrows reach it; the keys still reach the
+    // drop-down. Under the mouse the rows keep Qt's handling of clicks.
     function focusHighlightedRow() {
         const row = highlightedRow();
-        if (popup.visible && row)
+        if (byKeyboard && popup.visible && row)
             row.forceActiveFocus();
     }
 
@@ -37,6 +109,14 @@ ComboBox {
     // Starts on the stored entry once; later changes of it leave it alone.
     Component.onCompleted: currentIndex = startIndex
     onHighlightedIndexChanged: focusHighlightedRow()
+    // The list (looked at only once it is made: Qt makes it late, with the style's parts) takes
+    // the focus to its highlighted row as it opens, and gives it back to the drop-down on closing.
+    onDownChanged: listShownOrHidden()
+    onPressedChanged: {
+        if (pressed)
+            byKeyboard = false;
+    }
+    Keys.onPressed: byKeyboard = true
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
@@ -57,7 +137,8 @@ ComboBox {
         Accessible.name: modelData
         Accessible.description: control.rowDescriptions[index] ?? ""
         Accessible.selected: highlighted
-        Keys.forwardTo: [control]
+        Keys.onPressed: event => control.keyInList(event, true)
+        Keys.onReleased: event => control.keyInList(event, false)
 
         contentItem: Text {
             text: row.text
@@ -127,20 +208,6 @@ ComboBox {
         }
     }
 
-    // The list takes the focus to its highlighted row as it opens, and gives it back on closing.
-    Connections {
-        function onOpened() {
-            control.focusHighlightedRow();
-        }
-
-        function onClosed() {
-            if (control.visible && control.Window.window && control.Window.window.visible)
-                control.forceActiveFocus();
-        }
-
-        target: control.popup
-    }
-
     // Hidden while the list is open, which it would otherwise cover.
     ToolTip {
         objectName: "toolTip"
@@ -154,6 +221,14 @@ ComboBox {
             border.width: 2
             radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
         }
+    }
+
+    // Focuses the highlighted row once the open list's rows are made.
+    Timer {
+        id: rowFocuser
+
+        interval: 0
+        onTriggered: control.focusHighlightedRow()
     }
 
     FocusRing {

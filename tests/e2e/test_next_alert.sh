@@ -35,13 +35,14 @@ MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 control activate
 read_line
 [ -z "$READ" ] || fail "a next-alert line is read while disarmed: $READ"
-grep -q -P "^Tavrel\tcheck box\tActivate Timer\t\t" <<< "$TREE" || fail "the disarmed switch has a description; the tree:
+grep -q -P "^Tavrel\tcheck box\tActivate Timer\tPress to arm the interval alert\.\t" <<< "$TREE" ||
+  fail "the disarmed switch does not say what pressing it does; the tree:
 $TREE"
 ocr_window "$MAIN" | grep -q -i "next" && fail "a next-alert line is shown while disarmed: $(ocr_window "$MAIN")"
 screenshot "next-alert-disarmed" > /dev/null
 click_control activate
 wait_read "Next alert 10:30, in 4:[0-9]{2}"
-grep -q -P "^Tavrel\tcheck box\tActivate Timer\tNext alert 10:30\t" <<< "$TREE" ||
+grep -q -P "^Tavrel\tcheck box\tTimer Active\tNext alert 10:30\. T says the time left; press to disarm\.\t" <<< "$TREE" ||
   fail "the armed switch is not described by the next alert; the tree:
 $TREE"
 wait_text_at "$MAIN" "Next alert 10:30" > /dev/null || fail "\"Next alert 10:30\" is not shown: $(ocr_window "$MAIN")"
