@@ -68,7 +68,7 @@ ComboBox {
         if (!byKeyboard)
             return;
         if (popup.visible)
-            rowFocuser.restart();
+            rowFocuser.start();
         else if (!activeFocus && Window.window && Window.window.visible)
             forceActiveFocus();
     }
@@ -95,10 +95,12 @@ ComboBox {
     // In the open list used from the keyboard, the keyboard focus is on the highlighted row, so
     // that screen readers say each row as the arrows reach it; the keys still reach the
     // drop-down. Under the mouse the rows keep Qt's handling of clicks.
-    function focusHighlightedRow() {
+    function focusHighlightedRow(): bool {
         const row = highlightedRow();
-        if (byKeyboard && popup.visible && row)
-            row.forceActiveFocus();
+        if (!byKeyboard || !popup.visible || !row)
+            return false;
+        row.forceActiveFocus();
+        return true;
     }
 
     implicitWidth: 150
@@ -112,11 +114,12 @@ ComboBox {
     // The list (looked at only once it is made: Qt makes it late, with the style's parts) takes
     // the focus to its highlighted row as it opens, and gives it back to the drop-down on closing.
     onDownChanged: listShownOrHidden()
-    onPressedChanged: {
-        if (pressed)
-            byKeyboard = false;
-    }
     Keys.onPressed: byKeyboard = true
+    // The keys that open the list (Space, Alt+Down) do so as they are pressed or released.
+    Keys.onReleased: {
+        if (byKeyboard)
+            rowFocuser.start();
+    }
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
@@ -223,12 +226,29 @@ ComboBox {
         }
     }
 
-    // Focuses the highlighted row once the open list's rows are made.
+    // A press of the mouse (or a touch) on the drop-down: the list is used with it, not the keys.
+    PointHandler {
+        onActiveChanged: {
+            if (active)
+                control.byKeyboard = false;
+        }
+    }
+
+    // Focuses the highlighted row once the list is open and its rows are made (with the list's
+    // first frame): looked for every 10 ms, for up to half a second.
     Timer {
         id: rowFocuser
 
-        interval: 0
-        onTriggered: control.focusHighlightedRow()
+        property int turns: 0
+
+        interval: 10
+        repeat: true
+        onRunningChanged: turns = 0
+        onTriggered: {
+            turns += 1;
+            if (control.focusHighlightedRow() || !control.popup.visible || turns >= 50)
+                stop();
+        }
     }
 
     FocusRing {

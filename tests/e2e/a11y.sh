@@ -61,6 +61,7 @@ CONF
   cat > "$conf/modules/log.conf" << CONF
 GenericExecuteSynth "echo \'\$DATA\' >> $SPOKEN"
 AddVoice "en" "MALE1" "log"
+GenericLanguage "en" "en" "utf-8"
 CONF
   speech-dispatcher --run-single --timeout 0 --config-dir "$conf" --communication-method unix_socket \
     --socket-path "$E2E_DIR/speechd.sock" > "$E2E_DIR/speechd.out" 2>&1 &

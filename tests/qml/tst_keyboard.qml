@@ -418,6 +418,41 @@ TestCase {
         tryCompare(SettingsManager, "volume", 0);
     }
 
+    // In the list opened from the keyboard the focus is on the highlighted row, named by its text
+    // for screen readers, and follows the arrows; Return chooses the row as the user's choice
+    // ("Custom WAV..." then opens the file dialog) and gives the focus back to the drop-down.
+    function test_open_list_rows_take_the_focus() {
+        SettingsManager.setSoundType(1);
+        const window = openSettings();
+        const combo = findChild(window, "soundCombo");
+        focusByTab(window, combo);
+        keyClick(Qt.Key_Space);
+        tryCompare(combo.popup, "opened", true);
+        const row = index => combo.popup.contentItem.itemAtIndex(index);
+        tryVerify(() => row(1) && row(1).activeFocus, 5000, "the highlighted row has the focus");
+        compare([row(1).Accessible.role, row(1).Accessible.name], [Accessible.ListItem, "Chime"]);
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(2).activeFocus, 5000, "the focus follows the highlight down");
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(3).activeFocus, 5000, "and down again");
+        compare(row(3).Accessible.description, "Opens a file dialog to choose a WAV file");
+        keyClick(Qt.Key_Up);
+        tryVerify(() => row(2).activeFocus, 5000, "and up");
+        keyClick(Qt.Key_Return);
+        tryCompare(combo.popup, "visible", false);
+        compare(SettingsManager.soundType, 2, "Return chose the row");
+        tryVerify(() => combo.activeFocus, 5000, "the drop-down has the focus back");
+        keyClick(Qt.Key_Space);
+        tryVerify(() => row(2) && row(2).activeFocus && combo.popup.opened, 5000, "the list opened again on its choice");
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(3).activeFocus, 5000, "on Custom WAV...");
+        keyClick(Qt.Key_Return);
+        tryCompare(findChild(window, "fileDialog"), "visible", true);
+        compare(SettingsManager.soundType, 3);
+        findChild(window, "fileDialog").reject();
+        tryCompare(SettingsManager, "soundType", 2, 5000, "cancelled, the sound before");
+    }
+
     function test_escape_in_an_open_list_closes_the_list() {
         const window = openSettings();
         const combo = findChild(window, "soundCombo");
