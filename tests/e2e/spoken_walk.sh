@@ -11,6 +11,7 @@
 # and what it says in the table SAY: one extended regular expression (case ignored) for each
 # control and state, by these keys. Orca's own words (roles, states) are Orca's, in its language.
 #   main_title settings_title alert_title file_dialog_title   the windows' titles, as they are
+#   file_dialog_window                                       and the dialog's as X has it
 #   activate activate_press timer_active next_alert time_left  the main window's switch
 #   settings display_alert                                   its buttons
 #   alert alert_keys                                         the alert and how to dismiss it
@@ -40,7 +41,7 @@ expect() {
   local what=$1 pattern missing last=-1 now
   shift
   for _ in $(seq 75); do
-    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
     missing=
     for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || missing=$pattern; done
     [ -z "$missing" ] && break
@@ -52,7 +53,7 @@ expect() {
     [ "$now" = "$last" ] && break
     last=$now
   done
-  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
+  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
   echo "  ${SECONDS}s [$KEYS] $SAID" >> "$E2E_DIR/heard.txt"
   [ -z "$missing" ] || fail "for $what Orca said \"$SAID\", without /$missing/"
 }
@@ -155,11 +156,12 @@ expect "the open list again" "${SAY[ping]}"
 said Down
 expect "the custom row again" "${SAY[custom]}"
 said Return
-wait_window "${SAY[file_dialog_title]}" 10 > /dev/null || fail "Return on the custom row opened no file dialog"
+wait_window "${SAY[file_dialog_window]}" 10 > /dev/null || fail "Return on the custom row opened no file dialog"
 expect "the file dialog" "${SAY[file_dialog_title]}"
-wait_active "${SAY[file_dialog_title]}"
+for _ in $(seq 50); do active_title 2> /dev/null | grep -q -E "^${SAY[file_dialog_window]}\$" && break; sleep 0.1; done
+active_title | grep -q -E "^${SAY[file_dialog_window]}\$" || fail "the file dialog is not active: \"$(active_title)\""
 said Escape
-wait_window_gone "${SAY[file_dialog_title]}" 10 || fail "Escape did not close the file dialog"
+wait_window_gone "${SAY[file_dialog_window]}" 10 || fail "Escape did not close the file dialog"
 expect "the sound list after the file dialog" "${SAY[sound_ping]}" "combo box"
 for _ in $(seq 50); do [ "$(ini_get Sound Type)" = 2 ] && break; sleep 0.1; done
 [ "$(ini_get Sound Type)" = 2 ] || fail "cancelling the file dialog did not go back to Ping: Type=$(ini_get Sound Type)"

@@ -19,6 +19,8 @@ declare -A SAY=(
   [settings_title]="Einstellungen"
   [alert_title]="Rufzeichen nennen!"
   [file_dialog_title]="WAV-Datei wählen"
+  # X keeps the title in Latin-1, xdotool reads it so: the umlaut is left to the pattern.
+  [file_dialog_window]="WAV-Datei w.+hlen"
   [activate]="Timer aktivieren"
   [activate_press]="Zum Starten des Timers drücken"
   [timer_active]="Timer aktiv"
@@ -32,7 +34,7 @@ declare -A SAY=(
   [sound_ping]="Hinweiston: Ping"
   [chime]="Gong"
   [ping]="Ping"
-  [custom]="Eigene WAV-Datei\.\.\."
+  [custom]="Eigene WAV-Datei( dot dot dot|\.\.\.)"
   [custom_opens]="Öffnet einen Dateidialog zur Wahl einer WAV-Datei"
   [test_sound]="Ton testen"
   [volume]="Lautstärke"
