@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>On the Hour</source>
-        <translation>Zur vollen Stunde</translation>
+        <translation>Volle Stunde</translation>
     </message>
     <message>
         <source>From Start</source>

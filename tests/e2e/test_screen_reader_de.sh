@@ -50,11 +50,11 @@ declare -A SAY=(
   [manual]="Manuell.*Hinweisfenster warten auf einen Klick\. Drücken, damit sie sich selbst schließen"
   [both]="Beide Zeiten.*Drücken, um Ortszeit und UTC zusammen zu zeigen"
   [both_on]="Beide Zeiten.*Ortszeit und UTC werden zusammen gezeigt\. Drücken, um nur eine zu zeigen"
-  [count_hour]="Zählung: Zur vollen Stunde.*Intervall ab der vollen Stunde, ab dem Start des Timers oder ab dem ersten Tasten zählen"
+  [count_hour]="Zählung: Volle Stunde.*Intervall ab der vollen Stunde, ab dem Start des Timers oder ab dem ersten Tasten zählen"
   [from_start]="Ab Start"
   [on_the_air]="Auf Sendung"
   [rig]="Adresse des Funkgeräts \(rigctld Host:Port\)"
   [count_air]="Zählung: Auf Sendung"
-  [on_the_hour]="Zur vollen Stunde"
+  [on_the_hour]="Volle Stunde"
 )
 source "$(dirname "$0")/spoken_walk.sh"
