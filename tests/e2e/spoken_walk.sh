@@ -24,7 +24,17 @@
 
 # What Orca has said, one utterance a line, without its echo of the keys typed.
 KEY_ECHO='^ *(tab|left shift|left shift tab|shift tab|space|return|up|down|page up|page down|home|end|escape|t)[ .]*$'
-heard() { grep -v -i -E "$KEY_ECHO" "$SPOKEN" || true; }
+# Speech-dispatcher's generic module writes a line in UTF-8 where its language has that charset
+# configured (a11y.sh), else in Latin-1, as Orca 48 asks for a language named otherwise; each line
+# is read in the charset it is in.
+heard() {
+  python3 -c 'import sys
+for line in sys.stdin.buffer:
+    try:
+        sys.stdout.write(line.decode("utf-8"))
+    except UnicodeDecodeError:
+        sys.stdout.write(line.decode("latin-1"))' < "$SPOKEN" | grep -v -i -E "$KEY_ECHO" || true
+}
 
 # said KEYS...: types the keys; what Orca says from now on is what expect checks.
 said() {
