@@ -58,3 +58,15 @@ declare -A SAY=(
   [on_the_hour]="Volle Stunde"
 )
 source "$(dirname "$0")/spoken_walk.sh"
+
+# The date is read as one sentence: a no-break space after the day's full stop, which a speech
+# synthesiser (and speech-dispatcher, which splits at a full stop and a space) does not end a
+# sentence at.
+days=(Sonntag Montag Dienstag Mittwoch Donnerstag Freitag Samstag)
+months=(Januar Februar März April Mai Juni Juli August September Oktober November Dezember)
+nbsp=$'\xc2\xa0'
+today="${days[$(date +%w)]}, $(date +%-d).${nbsp}${months[$(($(date +%-m) - 1))]} $(date +%Y)"
+tree Tavrel
+grep -q -P "^Tavrel\tlabel\t\Q$today\E\t" <<< "$TREE" || fail "the date is not named \"$today\" with a no-break space; the tree:
+$TREE"
+pass "the German date is named as one sentence: \"$today\""
