@@ -96,6 +96,8 @@ useUtcTime=false
 timerMinutes=10
 autoCloseEnabled=true
 INI
+# Well before any alert the walk could meet by chance: armed, the next comes at 10:30.
+set_clock "$(date +%F) 10:20:00"
 for assignment in "${CLOCK_ENV[@]}"; do export "${assignment?}"; done
 start_clock "${CLOCK_ARGS[@]}"
 for assignment in "${CLOCK_ENV[@]}"; do unset "${assignment%%=*}"; done
