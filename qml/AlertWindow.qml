@@ -36,6 +36,8 @@ Window {
             "right": 0,
             "bottom": 0
         })
+    // How to dismiss the alert, as screen readers say it: the keys below as well as the click.
+    readonly property string keyHint: qsTr("Click anywhere, or press Escape, Return or Space, to dismiss!")
     // Set when a window that was never shown makes way for the next alert window.
     property bool discarded: false
 
@@ -250,7 +252,7 @@ Window {
         focus: true
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alertwindow.title
-        Accessible.description: qsTr("Click anywhere to dismiss!")
+        Accessible.description: alertwindow.keyHint
         Accessible.focusable: true
         Accessible.onPressAction: alertwindow.exit()
         onActiveFocusChanged: alertwindow.keyboardFocusChanged(activeFocus)
@@ -278,7 +280,7 @@ Window {
         id: announceTimer
 
         interval: 200
-        onTriggered: announcer.say(alertwindow.title, qsTr("Click anywhere to dismiss!"))
+        onTriggered: announcer.say(alertwindow.title, alertwindow.keyHint)
     }
 
     Timer {

@@ -19,7 +19,8 @@ ApplicationWindow {
     property bool timerActive: false
     property bool visualActive: true
     property bool audioActive: true
-    property bool use24HourClock: false
+    // Until the user chooses, the clock shows the hours as the locale does (24 for de_DE).
+    property bool use24HourClock: StoredValues.uses24HourClock(Qt.locale().name, Qt.locale().timeFormat(Locale.ShortFormat))
     property bool useUtcTime: false
     property bool autoCloseEnabled: true
     // How alerts are counted: "OnTheHour" (multiples of the interval and every full hour),
@@ -72,7 +73,7 @@ ApplicationWindow {
             "timerActive": false,
             "visualActive": true,
             "audioActive": true,
-            "use24HourClock": false,
+            "use24HourClock": StoredValues.uses24HourClock(Qt.locale().name, Qt.locale().timeFormat(Locale.ShortFormat)),
             "useUtcTime": false,
             "autoCloseEnabled": true,
             "showBothTimes": false
@@ -555,6 +556,8 @@ ApplicationWindow {
         window.windowClosing.connect(() => {
                 root.closedSettingsWindow = window;
                 root.settingsWindow = null;
+                // The keys come back here, not to an alert window the desktop would focus next.
+                root.requestActivate();
             });
     }
 
@@ -608,6 +611,15 @@ ApplicationWindow {
     // The ring shows as after a Tab.
     function showFocusOn(control: var) {
         control.focusReason = Qt.TabFocusReason;
+    }
+
+    // What pressing the activate switch does, and while armed when the next alert comes.
+    function activateDescription(armed: bool, nextTime: string): string {
+        if (!armed)
+            return qsTr("Press to arm the interval alert.");
+        if (nextTime.length === 0)
+            return qsTr("Press to disarm.");
+        return qsTr("Next alert %1. T says the time left; press to disarm.").arg(nextTime);
     }
 
     // The activate button is a switch for screen readers, checked while the timer is armed.
@@ -869,7 +881,7 @@ ApplicationWindow {
                 id: utcIndicator
 
                 objectName: "utcIndicator"
-                text: root.useUtcTime ? "Universal Time" : "Local Time"
+                text: root.useUtcTime ? qsTr("Universal Time") : qsTr("Local Time")
                 // Set, as on every text (see FittedLabel).
                 horizontalAlignment: Text.AlignLeft
                 color: "#fe4b17"
@@ -921,6 +933,9 @@ ApplicationWindow {
                     smallestPixelSize: 10
                     text: root.date
                     color: "yellow"
+                    // Said as one utterance: a space after the day's full stop ("3. Januar") would
+                    // end a sentence for the speech synthesiser, a no-break space does not.
+                    Accessible.name: root.date.replace(/\. /g, ".\u00a0")
                 }
             }
         }
@@ -938,10 +953,11 @@ ApplicationWindow {
                 // Qt 6.4 gives a button the check box role only when it is checkable. A click then
                 // checks it by itself, which is undone at once; the click handler arms the timer.
                 checkable: true
-                // The switch's name stays; its state says whether the timer is armed, and its
-                // description when the next alert comes.
-                Accessible.name: qsTr("Activate Timer")
-                Accessible.description: root.nextAlertTime.length > 0 ? qsTr("Next alert") + " " + root.nextAlertTime : ""
+                // Named as the eye reads it; its state says whether the timer is armed, and its
+                // description what pressing it does and, while armed, when the next alert comes
+                // (the time left is the T key's, which says it on request).
+                Accessible.name: text
+                Accessible.description: root.activateDescription(root.timerActive, root.nextAlertTime)
                 // A screen reader's press or toggle is a click.
                 Accessible.onPressAction: clicked()
                 Accessible.onToggleAction: clicked()
@@ -994,7 +1010,7 @@ ApplicationWindow {
                 height: root.lineRoom
                 visible: root.timerActive
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: AlertRule.spokenLine(text)
 
                 FittedLabel {
                     id: nextAlertWords
@@ -1029,7 +1045,7 @@ ApplicationWindow {
             BlueButton {
                 id: menu
 
-                text: "Settings"
+                text: qsTr("Settings")
                 onClicked: root.openSettings()
             }
         }

@@ -11,6 +11,9 @@ ApplicationWindow {
     id: menuWindow
 
     property string selectedFile: ""
+    // The sound chosen before "Custom WAV...", which cancelling the file dialog goes back to.
+    property int soundBeforeFile: -1
+    property bool movingFileDialog: false
     // Where the window is: following the main window, wholly on a screen; taller than its usual
     // 360 where the lines that tell of a problem (no sound device, changes not saved) need it.
     readonly property var placed: Placement.place(Qt.rect(root.x + 150, root.y + 150, 400, Math.max(360, Math.ceil(content.implicitHeight))), Screens.availableAreas, root.frameMargins) // qmllint disable unqualified
@@ -26,7 +29,7 @@ ApplicationWindow {
     function fileLabelText(soundType: int, file: string): string {
         if (soundType !== 3)
             return " ";
-        return file.length > 0 ? file : "No file selected";
+        return file.length > 0 ? file : qsTr("No file selected");
     }
 
     // Interval cycle 1, 5, 10, 15, 20, 30; any other value starts it again at 1.
@@ -61,7 +64,10 @@ ApplicationWindow {
         const popups = Array.from(overlay.children);
         fileDialog.open();
         if (Array.from(overlay.children).some(item => !popups.includes(item))) {
+            // Closed only to move: no cancel of the user's.
+            movingFileDialog = true;
             fileDialog.close();
+            movingFileDialog = false;
             fileDialog.parentWindow = fileDialogWindow;
             fileDialogWindow.show();
             fileDialog.open();
@@ -84,11 +90,22 @@ ApplicationWindow {
     // context this window is created in.
     // qmllint disable unqualified
 
-    // The custom sound is selected first, so it stays selected whether or not a file is chosen.
+    // The custom sound is selected first, so the dialog's file becomes the sound; cancelling the
+    // dialog goes back to the sound chosen before.
     function chooseSound(index: int) {
+        if (index === 3 && SettingsManager.soundType !== 3)
+            soundBeforeFile = SettingsManager.soundType;
         SettingsManager.setSoundType(index);
         if (index === 3)
             openFileDialog();
+    }
+
+    function fileDialogCancelled() {
+        if (movingFileDialog || soundBeforeFile < 0)
+            return;
+        SettingsManager.setSoundType(soundBeforeFile);
+        soundCombo.currentIndex = soundBeforeFile;
+        soundBeforeFile = -1;
     }
 
     // Up and Down in the closed drop-down step through the sounds, and pass over "Custom
@@ -109,6 +126,7 @@ ApplicationWindow {
     // The file dialog's choice. On Qt 6.4 the dialog's selectedFile is only reliable inside its
     // accepted handler, so the handler passes it in.
     function acceptFile(fileUrl: url) {
+        soundBeforeFile = -1;
         selectedFile = String(fileUrl);
         SettingsManager.saveWavFile(selectedFile);
         SettingsManager.setSoundType(3);
@@ -117,10 +135,15 @@ ApplicationWindow {
         fileDialog.close();
     }
 
-    // The volume after Page Up or Page Down (10 up or down) or Home or End (0 or 100); -1 for
-    // other keys, which the slider handles itself (the arrows move it by 1).
+    // The volume after Up or Down (1 up or down), Page Up or Page Down (10 up or down) or Home or
+    // End (0 or 100); -1 for other keys, which the slider handles itself (Left and Right move it
+    // by 1).
     function volumeAfterKey(key: int, volume: real): real {
         switch (key) {
+        case Qt.Key_Up:
+            return Math.min(100, volume + 1);
+        case Qt.Key_Down:
+            return Math.max(0, volume - 1);
         case Qt.Key_PageUp:
             return Math.min(100, volume + 10);
         case Qt.Key_PageDown:
@@ -146,16 +169,15 @@ ApplicationWindow {
     // Closing hides the window, and the main window keeps it for the next "Settings" click
     // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
     // releasing a window whose drop-down list or file dialog has been open crashes the program
-    // about two seconds later, in the deferred delete: the list's rows and the dialog's items,
-    // destroyed after the window they were in, tell the accessibility bridge and their own
-    // listeners that they are hidden. A window that is only hidden never gets there.
-    // Closing hides the window, and the main window keeps it for the next "Settings" click
-    // rather than releasing it. On Qt 6.4.2, with a screen reader (any AT-SPI client) connected,
-    // releasing a window whose drop-down list or file dialog has been open crashes the program
     // about two seconds later, in the deferred delete: items of the list and of the dialog,
     // destroyed after the window they were in, tell the accessibility bridge and their own
     // listeners that they are hidden. A window that is only hidden never gets there.
     function windowHidden() {
+        soundCombo.popup.close();
+        alertModeCombo.popup.close();
+        // No control keeps the focus, so that the next opening moves it to the first control,
+        // which screen readers then name.
+        content.forceActiveFocus();
         previewTimer.stop();
         fileDialog.close();
         SettingsManager.stopSound();
@@ -240,6 +262,12 @@ ApplicationWindow {
         rigAddressField.text = root.rigAddress;
     }
 
+    // A switch pressed from the keyboard says what it shows now and what pressing it again does.
+    function sayChange(button: ToggleButton) {
+        if (button.activeFocus)
+            announcer.say(button.text, button.pressText);
+    }
+
     function stepInterval() {
         root.timerMinutes = nextInterval(root.timerMinutes);
     }
@@ -304,8 +332,11 @@ ApplicationWindow {
                 objectName: "soundCombo"
                 model: SettingsManager.soundNames // qmllint disable unqualified
                 // The chosen sound, as it is shown, in the name that is read on the focus.
-                Accessible.name: "Alert Sound: " + displayText
-                toolTipText: "  Select the sound for the audio alert  "
+                Accessible.name: qsTr("Alert Sound: %1").arg(displayText)
+                toolTipText: qsTr("  Select the sound for the audio alert  ")
+                rowDescriptions: ({
+                        "3": qsTr("Opens a file dialog to choose a WAV file")
+                    })
                 onActivated: index => menuWindow.soundActivated(index, popup.visible)
                 onCurrentIndexChanged: {
                     if (activeFocus && !popup.visible)
@@ -317,8 +348,8 @@ ApplicationWindow {
                 id: testSoundButton
 
                 objectName: "testSoundButton"
-                text: "Test Sound"
-                toolTipText: "  Preview the current sound selection "
+                text: qsTr("Test Sound")
+                toolTipText: qsTr("  Preview the current sound selection ")
                 onClicked: menuWindow.testSound()
             }
         }
@@ -382,7 +413,7 @@ ApplicationWindow {
                     to: 100
                     stepSize: 1
                     value: SettingsManager.volume // qmllint disable unqualified
-                    Accessible.name: "Audio Volume Control"
+                    Accessible.name: qsTr("Audio Volume Control")
                     onValueChanged: menuWindow.setVolume(value)
                     Keys.onPressed: event => {
                         const volume = menuWindow.volumeAfterKey(event.key, value);
@@ -403,7 +434,7 @@ ApplicationWindow {
                 Layout.alignment: Qt.AlignHCenter
 
                 Label {
-                    text: "Audio Volume Control"
+                    text: qsTr("Audio Volume Control")
                     // Set, as on every text (see FittedLabel).
                     horizontalAlignment: Text.AlignLeft
                 }
@@ -418,22 +449,22 @@ ApplicationWindow {
                 id: toggleVisual
 
                 objectName: "toggleVisual"
-                stateful: true
-                Accessible.name: "Visual Active"
-                text: buttonState ? "Visual Active" : "Visual Muted"
-                toolTipText: "  Turn on/off the visual indicator  "
+                text: buttonState ? qsTr("Visual Active") : qsTr("Visual Muted")
+                pressText: buttonState ? qsTr("Alerts open a window. Press to mute it.") : qsTr("Alerts open no window. Press to turn it on.")
+                toolTipText: qsTr("  Turn on/off the visual indicator  ")
                 onClicked: menuWindow.toggleVisualAlert()
+                onPressTextChanged: menuWindow.sayChange(toggleVisual)
             }
 
             ToggleButton {
                 id: toggleAudio
 
                 objectName: "toggleAudio"
-                stateful: true
-                Accessible.name: "Audio Active"
-                text: buttonState ? "Audio Active" : "Audio Muted"
-                toolTipText: "Turn on/off the audible indicator"
+                text: buttonState ? qsTr("Audio Active") : qsTr("Audio Muted")
+                pressText: buttonState ? qsTr("Alerts play the sound. Press to mute it.") : qsTr("Alerts are silent. Press to turn the sound on.")
+                toolTipText: qsTr("Turn on/off the audible indicator")
                 onClicked: menuWindow.toggleAudioAlert()
+                onPressTextChanged: menuWindow.sayChange(toggleAudio)
             }
         }
 
@@ -445,22 +476,22 @@ ApplicationWindow {
                 id: clockFormatButton
 
                 objectName: "clockFormatButton"
-                stateful: true
-                Accessible.name: "24 Hour Format"
-                text: buttonState ? "24 Hour Format" : "12 Hour Format"
-                toolTipText: "  Toggle between 12 hour and 24 hour clock format  "
+                text: buttonState ? qsTr("24 Hour Format") : qsTr("12 Hour Format")
+                pressText: buttonState ? qsTr("Press for the 12 hour clock.") : qsTr("Press for the 24 hour clock.")
+                toolTipText: qsTr("  Toggle between 12 hour and 24 hour clock format  ")
                 onClicked: menuWindow.toggleClockFormat()
+                onPressTextChanged: menuWindow.sayChange(clockFormatButton)
             }
 
             ToggleButton {
                 id: utcSwitch
 
                 objectName: "utcSwitch"
-                stateful: true
-                Accessible.name: "UTC"
-                text: buttonState ? "UTC" : "Local Time"
-                toolTipText: "  Toggle between local and UTC time  "
+                text: buttonState ? qsTr("UTC") : qsTr("Local Time")
+                pressText: buttonState ? qsTr("The clock shows UTC. Press for local time.") : qsTr("The clock shows local time. Press for UTC.")
+                toolTipText: qsTr("  Toggle between local and UTC time  ")
                 onClicked: menuWindow.toggleUtc()
+                onPressTextChanged: menuWindow.sayChange(utcSwitch)
             }
         }
 
@@ -472,8 +503,8 @@ ApplicationWindow {
                 id: intervalButton
 
                 objectName: "intervalButton"
-                text: "Interval: " + root.timerMinutes + " Min" // qmllint disable unqualified
-                toolTipText: "  Select the time between alerts  "
+                text: qsTr("Interval: %1 Min").arg(root.timerMinutes) // qmllint disable unqualified
+                toolTipText: qsTr("  Select the time between alerts  ")
                 onClicked: menuWindow.stepInterval()
                 onTextChanged: {
                     if (activeFocus)
@@ -485,11 +516,11 @@ ApplicationWindow {
                 id: manualSwitch
 
                 objectName: "manualSwitch"
-                stateful: true
-                Accessible.name: "Manual"
-                text: buttonState ? "Manual" : "Auto"
-                toolTipText: "  Have the alert screen autmaticaly dismissed\n                or require a mouse click  "
+                text: buttonState ? qsTr("Manual") : qsTr("Auto")
+                pressText: buttonState ? qsTr("Alert windows wait for a click. Press to have them close by themselves.") : qsTr("Alert windows close by themselves after 10 seconds. Press to have them wait for a click.")
+                toolTipText: qsTr("  Have the alert screen automatically dismissed\n                or require a mouse click  ")
                 onClicked: menuWindow.toggleAutoClose()
+                onPressTextChanged: menuWindow.sayChange(manualSwitch)
             }
         }
 
@@ -501,11 +532,11 @@ ApplicationWindow {
                 id: bothTimesSwitch
 
                 objectName: "bothTimesSwitch"
-                stateful: true
-                Accessible.name: "Show Both Times"
-                text: "Show Both Times"
-                toolTipText: "  Show local time and UTC together  "
+                text: qsTr("Show Both Times")
+                pressText: buttonState ? qsTr("Local time and UTC are shown together. Press to show one.") : qsTr("Press to show local time and UTC together.")
+                toolTipText: qsTr("  Show local time and UTC together  ")
                 onClicked: menuWindow.toggleBothTimes()
+                onPressTextChanged: menuWindow.sayChange(bothTimesSwitch)
             }
 
             // The entries in the order of the alert rule's modes.
@@ -516,8 +547,8 @@ ApplicationWindow {
                 model: [qsTr("On the Hour"), qsTr("From Start"), qsTr("On the Air")]
                 startIndex: Math.max(0, AlertRule.modes.indexOf(root.alertMode)) // qmllint disable unqualified
                 rowName: "modeRow"
-                Accessible.name: qsTr("Count: ") + displayText
-                toolTipText: "  Count the interval from the full hour, from activating\n                the timer or from the first key-down  "
+                Accessible.name: qsTr("Count: %1").arg(displayText)
+                toolTipText: qsTr("  Count the interval from the full hour, from activating\n                the timer or from the first key-down  ")
                 onActivated: index => menuWindow.chooseAlertMode(index)
                 onCurrentIndexChanged: {
                     if (activeFocus && !popup.visible)
@@ -585,9 +616,10 @@ ApplicationWindow {
         id: fileDialog
 
         objectName: "fileDialog"
-        title: "Select a WAV File"
-        nameFilters: ["WAV files (*.wav)", "All files (*)"]
+        title: qsTr("Select a WAV File")
+        nameFilters: [qsTr("WAV files (*.wav)"), qsTr("All files (*)")]
         onAccepted: menuWindow.acceptFile(selectedFile)
+        onRejected: menuWindow.fileDialogCancelled()
         onVisibleChanged: {
             if (!visible)
                 menuWindow.fileDialogClosed();

@@ -12,6 +12,96 @@ ComboBox {
     // The entry it opens on (the alert sound's, unless told another), and the name of its rows.
     property int startIndex: SettingsManager.soundType // qmllint disable unqualified
     property string rowName: "soundRow"
+    // What choosing a row does, for the rows where screen readers are to say it (index: text).
+    property var rowDescriptions: ({})
+    // Whether the list is used from the keyboard (the last key came after the last press of
+    // the mouse): only then does the focus follow the highlight.
+    property bool byKeyboard: false
+
+    // The row the highlight is on in the open list, or null.
+    function highlightedRow(): Item {
+        const list = popup.contentItem as ListView;
+        return list && highlightedIndex >= 0 ? list.itemAtIndex(highlightedIndex) : null;
+    }
+
+    // A key pressed (or released) on a row of the open list, which has the focus: what the
+    // drop-down does with it. A row is chosen as the key that chooses it is released, as the
+    // drop-down does, so that the release does not reach the drop-down and open the list again.
+    function keyInList(event: KeyEvent, pressed: bool) {
+        event.accepted = true;
+        switch (event.key) {
+        case Qt.Key_Up:
+            if (pressed)
+                decrementCurrentIndex();
+            break;
+        case Qt.Key_Down:
+            if (pressed)
+                incrementCurrentIndex();
+            break;
+        case Qt.Key_Home:
+        case Qt.Key_PageUp:
+            if (pressed)
+                highlightRow(0);
+            break;
+        case Qt.Key_End:
+        case Qt.Key_PageDown:
+            if (pressed)
+                highlightRow(count - 1);
+            break;
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (!pressed && !event.isAutoRepeat)
+                chooseHighlighted();
+            break;
+        case Qt.Key_Escape:
+        case Qt.Key_Back:
+            if (!pressed)
+                popup.close();
+            break;
+        default:
+            event.accepted = false;
+        }
+    }
+
+    function listShownOrHidden() {
+        if (!byKeyboard)
+            return;
+        if (popup.visible)
+            rowFocuser.start();
+        else if (!activeFocus && Window.window && Window.window.visible)
+            forceActiveFocus();
+    }
+
+    // Moves the highlight of the open list to a row, as the arrows do.
+    function highlightRow(index: int) {
+        while (highlightedIndex > index)
+            decrementCurrentIndex();
+        while (highlightedIndex < index)
+            incrementCurrentIndex();
+    }
+
+    // Chooses the highlighted row, as a click on it does: the choice is reported as the user's,
+    // while the list is still open.
+    function chooseHighlighted() {
+        const index = highlightedIndex;
+        if (index >= 0) {
+            currentIndex = index;
+            activated(index);
+        }
+        popup.close();
+    }
+
+    // In the open list used from the keyboard, the keyboard focus is on the highlighted row, so
+    // that screen readers say each row as the arrows reach it; the keys still reach the
+    // drop-down. Under the mouse the rows keep Qt's handling of clicks.
+    function focusHighlightedRow(): bool {
+        const row = highlightedRow();
+        if (!byKeyboard || !popup.visible || !row)
+            return false;
+        row.forceActiveFocus();
+        return true;
+    }
 
     implicitWidth: 150
     implicitHeight: 30
@@ -20,6 +110,16 @@ ComboBox {
     Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
     // Starts on the stored entry once; later changes of it leave it alone.
     Component.onCompleted: currentIndex = startIndex
+    onHighlightedIndexChanged: focusHighlightedRow()
+    // The list (looked at only once it is made: Qt makes it late, with the style's parts) takes
+    // the focus to its highlighted row as it opens, and gives it back to the drop-down on closing.
+    onDownChanged: listShownOrHidden()
+    Keys.onPressed: byKeyboard = true
+    // The keys that open the list (Space, Alt+Down) do so as they are pressed or released.
+    Keys.onReleased: {
+        if (byKeyboard)
+            rowFocuser.start();
+    }
 
     // The rows of the open list. The one the keyboard is on is blue (#4490ed) among white ones,
     // 3.2:1 against them, with black text on it at 6.5:1.
@@ -35,6 +135,13 @@ ComboBox {
         text: modelData
         font: control.font
         highlighted: control.highlightedIndex === index
+        // A row of the list for screen readers, named by its text.
+        Accessible.role: Accessible.ListItem
+        Accessible.name: modelData
+        Accessible.description: control.rowDescriptions[index] ?? ""
+        Accessible.selected: highlighted
+        Keys.onPressed: event => control.keyInList(event, true)
+        Keys.onReleased: event => control.keyInList(event, false)
 
         contentItem: Text {
             text: row.text
@@ -116,6 +223,31 @@ ComboBox {
             border.color: "black"
             border.width: 2
             radius: Corners.buttonRadius(width, height, Screen.devicePixelRatio)
+        }
+    }
+
+    // A press of the mouse (or a touch) on the drop-down: the list is used with it, not the keys.
+    PointHandler {
+        onActiveChanged: {
+            if (active)
+                control.byKeyboard = false;
+        }
+    }
+
+    // Focuses the highlighted row once the list is open and its rows are made (with the list's
+    // first frame): looked for every 10 ms, for up to half a second.
+    Timer {
+        id: rowFocuser
+
+        property int turns: 0
+
+        interval: 10
+        repeat: true
+        onRunningChanged: turns = 0
+        onTriggered: {
+            turns += 1;
+            if (control.focusHighlightedRow() || !control.popup.visible || turns >= 50)
+                stop();
         }
     }
 

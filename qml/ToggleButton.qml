@@ -10,9 +10,8 @@ Button {
     property color buttonColor: "#4490ed"
     property bool buttonState: false
     property string toolTipText: ""
-    // Whether buttonState is a switch the button shows: screen readers then announce it as a
-    // check box, checked while buttonState is true. Without it, it is a plain push button.
-    property bool stateful: false
+    // What pressing the button does, as screen readers describe it; the tooltip where empty.
+    property string pressText: ""
 
     // Return and keypad Enter press the button as Space does.
     function pressFromKeyboard(event: KeyEvent) {
@@ -32,35 +31,15 @@ Button {
         return buttonState;
     }
 
-    // What screen readers are told of the switch: checked while buttonState is true. The button
-    // itself stays unchecked, since the styles draw checked buttons with other text colours; it
-    // also tells screen readers it is unchecked whenever accessibility comes on, so this is said
-    // again then.
-    function describeState() {
-        const checkedState = stateful && buttonState;
-        if (Accessible.checked !== checkedState)
-            Accessible.checked = checkedState;
-    }
-
     hoverEnabled: true
-    // Qt 6.4 gives a button the check box role only when it is checkable. A click then checks it
-    // by itself, which is undone at once; the owner's click handler flips buttonState.
-    checkable: stateful
-    // The tooltip, without the spaces and line break that lay it out on the screen.
-    Accessible.description: toolTipText.replace(/\s+/g, " ").trim()
-    // A screen reader's press, or toggle of a switch, is a click, which the owner handles.
+    // Screen readers name the button as the eye reads it, and tell what pressing it does: its
+    // own text, else the tooltip without the spaces and line break that lay it out on the screen.
+    Accessible.name: text
+    Accessible.description: pressText.length > 0 ? pressText : toolTipText.replace(/\s+/g, " ").trim()
+    // A screen reader's press is a click, which the owner handles.
     Accessible.onPressAction: clicked()
-    Accessible.onToggleAction: {
-        if (stateful)
-            clicked();
-    }
     Keys.onReturnPressed: event => control.pressFromKeyboard(event)
     Keys.onEnterPressed: event => control.pressFromKeyboard(event)
-    Accessible.onCheckedChanged: describeState()
-    Component.onCompleted: describeState()
-    onToggled: checked = false
-    onStatefulChanged: describeState()
-    onButtonStateChanged: describeState()
 
     background: Rectangle {
         implicitWidth: 150

@@ -179,7 +179,7 @@ export function nextDueText(instant, rule, use24Hour, due = nextDue(instant, rul
 // The words of the next-alert line before its countdown, for the due time as nextDueText gives it
 // ("Next alert 10:30 · in"); empty when no due time is known.
 export function nextAlertLead(dueText) {
-    return dueText === "" ? "" : "Next alert " + dueText + " · in";
+    return dueText === "" ? "" : qsTranslate("AlertRule", "Next alert %1 · in").arg(dueText);
 }
 
 // The whole seconds from this instant until `due`, rounded up, as a countdown ("4:32").
@@ -270,17 +270,17 @@ export function minuteText(instant, rule, use24Hour) {
 // while none does, and while the rig is not followed what it does instead ("Rig not answering at
 // localhost:4532 — reminding every 10 min"). `due` is the next due instant.
 export function airLine(instant, rule, count, link, address, use24Hour, due) {
-    const every = " — reminding every " + countStep(rule) / 60000 + " min";
+    const every = qsTranslate("AlertRule", " — reminding every %1 min").arg(countStep(rule) / 60000);
     if (link === rigWaiting)
-        return { "lead": "Reaching the rig at " + address, "countdown": "" };
+        return { "lead": qsTranslate("AlertRule", "Reaching the rig at %1").arg(address), "countdown": "" };
     if (link === rigNoPtt)
-        return { "lead": "Rig at " + address + " gives no PTT state" + every, "countdown": "" };
+        return { "lead": qsTranslate("AlertRule", "Rig at %1 gives no PTT state").arg(address) + every, "countdown": "" };
     if (!rigFollowed(link))
-        return { "lead": "Rig not answering at " + address + every, "countdown": "" };
+        return { "lead": qsTranslate("AlertRule", "Rig not answering at %1").arg(address) + every, "countdown": "" };
     if (isNaN(due))
-        return { "lead": "Off the air · last ID " + minuteText(count.lastId, rule, use24Hour), "countdown": "" };
+        return { "lead": qsTranslate("AlertRule", "Off the air · last ID %1").arg(minuteText(count.lastId, rule, use24Hour)), "countdown": "" };
     return {
-        "lead": "On the air",
-        "countdown": countdownText(instant, due) + " · ID by " + minuteText(due, rule, use24Hour)
+        "lead": qsTranslate("AlertRule", "On the air"),
+        "countdown": qsTranslate("AlertRule", "%1 · ID by %2").arg(countdownText(instant, due)).arg(minuteText(due, rule, use24Hour))
     };
 }

@@ -40,3 +40,13 @@ export function instantText(value, fallback) {
     const iso = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,3})?Z$/;
     return typeof value === "string" && iso.test(value) && !isNaN(Date.parse(value)) ? value : fallback;
 }
+
+// Whether a locale shows hours of a 24-hour clock, from its name and its short time format (Qt's,
+// as Qt.locale() gives them: "de_DE" and "HH:mm", "en_US" and "h:mm AP"): where the format has no
+// AM/PM marker outside its quoted text. The C locale (no language set) keeps the 12-hour clock of
+// the program's English texts.
+export function uses24HourClock(localeName, timeFormat) {
+    if (localeName === "C")
+        return false;
+    return !/a/i.test(timeFormat.replace(/'[^']*'/g, ""));
+}

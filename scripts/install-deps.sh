@@ -7,6 +7,8 @@ build_packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev
+  # lrelease for the translations, lupdate to bring them up to date (Qt's LinguistTools).
+  qt6-tools-dev qt6-l10n-tools
   libgl-dev libxkbcommon-dev
   # The player's check of the sound server (Qt 6.5 and later on Linux).
   libpulse-dev
@@ -19,6 +21,8 @@ runtime_packages=(
   qml6-module-qtmultimedia qt6-qpa-plugins libqt6multimedia6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   fonts-dejavu-core
+  # Qt's own translations (the file dialog's and the command line's texts).
+  qt6-translations-l10n
 )
 headless_packages=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick)
 test_packages=(

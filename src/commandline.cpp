@@ -50,7 +50,8 @@ QStringList withoutGuiApplicationOptions(const QStringList &arguments)
 
 CommandLine::CommandLine(const QString &description)
     : localeOption(QStringLiteral("locale"),
-        QStringLiteral("Locale to be used in the user interface"), QStringLiteral("locale"))
+        QCoreApplication::translate("CommandLine", "Locale to be used in the user interface"),
+        QStringLiteral("locale"))
     , helpOption(QStringLiteral("help"))
     , versionOption(QStringLiteral("version"))
 {
@@ -78,6 +79,15 @@ std::optional<QString> CommandLine::locale() const
     if (!parser.isSet(localeOption))
         return std::nullopt;
     return parser.value(localeOption);
+}
+
+QLocale CommandLine::localeIn(const QStringList &arguments)
+{
+    CommandLine line { QString() };
+    line.parser.parse(withoutGuiApplicationOptions(arguments));
+    if (const std::optional<QString> name = line.locale())
+        return QLocale(*name);
+    return QLocale::system();
 }
 
 bool CommandLine::runsWith(const QStringList &arguments)

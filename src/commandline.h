@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,11 @@ public:
 
     // The locale option's value, once read, where it was given.
     std::optional<QString> locale() const;
+
+    // The locale the user interface speaks: the locale option's value among these arguments (the
+    // program's name first) where it is given, else the system's (LANG, LC_ALL). Needs no
+    // application object, so the catalogues can be installed before the options' texts are made.
+    static QLocale localeIn(const QStringList &arguments);
 
     // Whether the clock runs with these arguments, as the program was given them, with the
     // options of Qt's GUI application still among them: false where they ask for help or the

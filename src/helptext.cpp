@@ -17,10 +17,10 @@ QString helpText(const QString &programPath, const QString &description,
 {
     const QFileInfo program(programPath);
     QStringList lines;
-    lines << QStringLiteral("Usage: %1 [options]").arg(program.fileName());
+    lines << QCoreApplication::translate("HelpText", "Usage: %1 [options]").arg(program.fileName());
     if (!description.isEmpty())
         lines << description;
-    lines << QString() << QStringLiteral("Options:");
+    lines << QString() << QCoreApplication::translate("HelpText", "Options:");
     for (const QCommandLineOption &option : options) {
         if (option.flags() & QCommandLineOption::HiddenFromHelp)
             continue;
@@ -35,7 +35,7 @@ QString helpText(const QString &programPath, const QString &description,
             lines << QStringLiteral("      ") + option.description();
     }
     if (!program.path().isEmpty()) {
-        lines << QString() << QStringLiteral("%1 is in the folder:").arg(program.fileName())
+        lines << QString() << QCoreApplication::translate("HelpText", "%1 is in the folder:").arg(program.fileName())
               << QStringLiteral("  ") + QDir::toNativeSeparators(program.absolutePath());
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -10,6 +10,7 @@
 #include "settingsmanager.h"
 #include "singleclock.h"
 #include "sounddevices.h"
+#include "translations.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,12 +42,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
 namespace {
+
+// The program's description under the help's usage line: project()'s, in the user's language.
+constexpr const char *description
+    = QT_TRANSLATE_NOOP("CommandLine", "Desktop clock with an interval alert");
+static_assert(std::string_view(description) == TAVREL_DESCRIPTION,
+    "the description in the catalogues is project()'s");
+
+QString translatedDescription()
+{
+    return QCoreApplication::translate("CommandLine", description);
+}
 
 // The application icon's images in the sizes desktops show, made from the packaged image. A
 // window system keeps a copy of every size of the icon with each window (on X11, _NET_WM_ICON), so
@@ -239,7 +252,8 @@ std::optional<int> answerWithoutWindow(int argc, char **argv)
     if (CommandLine::runsWith(givenArguments(argc, argv)))
         return std::nullopt;
     QCoreApplication app(argc, argv);
-    CommandLine line(QStringLiteral(TAVREL_DESCRIPTION));
+    installTranslations(&app, CommandLine::localeIn(QCoreApplication::arguments()));
+    CommandLine line(translatedDescription());
     return line.answer(withoutGuiApplicationOptions(QCoreApplication::arguments()));
 }
 
@@ -259,7 +273,8 @@ int main(int argc, char *argv[])
 #endif
     quitOnTerminationSignals(&app);
 
-    CommandLine commandLine(QStringLiteral(TAVREL_DESCRIPTION));
+    installTranslations(&app, CommandLine::localeIn(QCoreApplication::arguments()));
+    CommandLine commandLine(translatedDescription());
     if (const std::optional<int> answered = commandLine.answer(QCoreApplication::arguments()))
         return *answered;
 

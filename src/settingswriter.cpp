@@ -116,7 +116,7 @@ void SettingsWriter::checkFile()
     const QString reason = saveProblem(m_iniFilePath);
     const QString problem = reason.isEmpty()
         ? QString()
-        : QStringLiteral("Changes cannot be saved to %1: %2")
+        : QCoreApplication::translate("SettingsWriter", "Changes cannot be saved to %1: %2")
               .arg(QDir::toNativeSeparators(m_iniFilePath), reason);
     if (problem == m_problem)
         return;
@@ -132,26 +132,26 @@ QString SettingsWriter::saveProblem(const QString &iniFilePath)
     const QFileInfo file(target);
     // Saving makes the folder of a file named directly, not of a link's target.
     if (!file.dir().exists() && (target != QFileInfo(iniFilePath).absoluteFilePath()))
-        return QStringLiteral("it is a link to %1, whose folder does not exist")
+        return QCoreApplication::translate("SettingsWriter", "it is a link to %1, whose folder does not exist")
             .arg(QDir::toNativeSeparators(target));
     if (!file.dir().exists() && !QDir().mkpath(file.absolutePath()))
-        return QStringLiteral("its folder cannot be made");
+        return QCoreApplication::translate("SettingsWriter", "its folder cannot be made");
     if (file.exists() && !file.isFile())
-        return QStringLiteral("it is not a file");
+        return QCoreApplication::translate("SettingsWriter", "it is not a file");
     if (file.exists() && file.size() > maximumFileSize)
-        return QStringLiteral("it is larger than 1 MB, so it is left as it is");
+        return QCoreApplication::translate("SettingsWriter", "it is larger than 1 MB, so it is left as it is");
     // Saving writes a new copy beside the file, then puts it in the file's place.
     QTemporaryFile copy(file.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(file.fileName())));
     if (!copy.open())
-        return QStringLiteral("its folder cannot be written (%1)").arg(copy.errorString());
+        return QCoreApplication::translate("SettingsWriter", "its folder cannot be written (%1)").arg(copy.errorString());
     const QByteArray room(int(std::max<qint64>(4096, file.size() + 4096)), '\n');
     if (copy.write(room) != room.size() || !copy.flush())
-        return QStringLiteral("there is no room for it (%1)").arg(copy.errorString());
+        return QCoreApplication::translate("SettingsWriter", "there is no room for it (%1)").arg(copy.errorString());
     copy.close();
     if (file.exists()) {
         QFile existing(target);
         if (!existing.open(QIODevice::ReadWrite))
-            return QStringLiteral("it cannot be written (%1)").arg(existing.errorString());
+            return QCoreApplication::translate("SettingsWriter", "it cannot be written (%1)").arg(existing.errorString());
     }
     return {};
 }

@@ -57,10 +57,15 @@ AudioOutputMethod "pulse"
 AddModule "log" "sd_generic" "log.conf"
 DefaultModule log
 CONF
-  # $DATA is the text, put in single quotes by the module's own quoting of quotes.
+  # $DATA is the text, put in single quotes by the module's own quoting of quotes; as it came, in
+  # UTF-8, for each language Orca may ask for (Latin-1 where none is named).
   cat > "$conf/modules/log.conf" << CONF
 GenericExecuteSynth "echo \'\$DATA\' >> $SPOKEN"
 AddVoice "en" "MALE1" "log"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "en-us" "en-us" "utf-8"
+GenericLanguage "en-gb" "en-gb" "utf-8"
+GenericLanguage "de" "de" "utf-8"
 CONF
   speech-dispatcher --run-single --timeout 0 --config-dir "$conf" --communication-method unix_socket \
     --socket-path "$E2E_DIR/speechd.sock" > "$E2E_DIR/speechd.out" 2>&1 &

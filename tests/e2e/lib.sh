@@ -350,9 +350,10 @@ wait_button_y() { wait_for 5 button_drawn "$1" "$2" && echo "$FOUND"; }
 
 # The clock's controls as its accessibility tree has them: window, role and name, the name a
 # shell pattern where it carries the control's value or follows the state its text shows
-# ("Visual Active"/"Visual Muted"). Tests name a control only by its key here.
+# ("Visual Active"/"Visual Muted", "UTC"/"Local Time", "Manual"/"Auto", "Activate Timer"/"Timer
+# Active"). Tests name a control only by its key here.
 declare -A CONTROL=(
-  [activate]="Tavrel|check box|Activate Timer"
+  [activate]="Tavrel|check box|*Timer*"
   [settings]="Tavrel|push button|Settings"
   [display_alert]="Tavrel|push button|Display Alert"
   [identified]="Tavrel|push button|Identified"
@@ -360,13 +361,13 @@ declare -A CONTROL=(
   [custom_sound]="Settings Menu|list item|Custom WAV..."
   [test_sound]="Settings Menu|push button|Test Sound"
   [volume]="Settings Menu|slider|Audio Volume Control"
-  [visual]="Settings Menu|check box|Visual *"
-  [audio]="Settings Menu|check box|Audio *"
-  [clock_format]="Settings Menu|check box|[12][24] Hour Format"
-  [utc]="Settings Menu|check box|UTC"
+  [visual]="Settings Menu|push button|Visual *"
+  [audio]="Settings Menu|push button|Audio *"
+  [clock_format]="Settings Menu|push button|[12][24] Hour Format"
+  [utc]="Settings Menu|push button|[UL][To]*"
   [interval]="Settings Menu|push button|Interval: *"
-  [auto_close]="Settings Menu|check box|Manual"
-  [both_times]="Settings Menu|check box|Show Both Times"
+  [auto_close]="Settings Menu|push button|[MA][au][nt][uo]*"
+  [both_times]="Settings Menu|push button|Show Both Times"
   [count_from]="Settings Menu|combo box|Count: *"
   [rig_address]="Settings Menu|text|Rig address*"
 )

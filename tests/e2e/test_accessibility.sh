@@ -131,7 +131,7 @@ wait_active Tavrel
 # --- What a screen reader is told. ---------------------------------------------------------
 tree Tavrel
 expect_nodes << 'NODES'
-Tavrel|check box|Activate Timer||focused|
+Tavrel|check box|Activate Timer|Press to arm the interval alert.|focused|
 Tavrel|push button|Settings||||
 Tavrel|push button|Display Alert||||
 Tavrel|label|Local Time||||
@@ -177,17 +177,17 @@ Settings Menu|combo box|Alert Sound: Chime|Select the sound for the audio alert|
 Settings Menu|label|Chime||||
 Settings Menu|push button|Test Sound|Preview the current sound selection|||
 Settings Menu|slider|Audio Volume Control|||70 0..100
-Settings Menu|check box|Visual Active|Turn on/off the visual indicator|checked|
-Settings Menu|check box|Audio Active|Turn on/off the audible indicator|checked|
-Settings Menu|check box|24 Hour Format|Toggle between 12 hour and 24 hour clock format||
-Settings Menu|check box|UTC|Toggle between local and UTC time||
+Settings Menu|push button|Visual Active|Alerts open a window. Press to mute it.|||
+Settings Menu|push button|Audio Active|Alerts play the sound. Press to mute it.|||
+Settings Menu|push button|12 Hour Format|Press for the 24 hour clock.|||
+Settings Menu|push button|Local Time|The clock shows local time. Press for UTC.|||
 Settings Menu|push button|Interval: 0 Min|Select the time between alerts|||
-Settings Menu|check box|Manual|Have the alert screen autmaticaly dismissed or require a mouse click|checked|
-Settings Menu|check box|Show Both Times|Show local time and UTC together||
+Settings Menu|push button|Manual|Alert windows wait for a click. Press to have them close by themselves.|||
+Settings Menu|push button|Show Both Times|Press to show local time and UTC together.|||
 Settings Menu|combo box|Count: On the Hour|Count the interval from the full hour, from activating the timer or from the first key-down||
 Settings Menu|label|On the Hour||||
 NODES
-pass "the settings window's controls have roles, names, descriptions, states and the volume's range"
+pass "the settings window's controls are named as they read and say what pressing them does; the volume's range"
 
 # Where the controls the screenshots look at are in the settings window.
 read -r -a COMBO <<< "$(place "$SETTINGS" "Alert Sound: Chime")"
@@ -201,14 +201,14 @@ for control in COMBO TEST_SOUND SLIDER VISUAL MANUAL; do
   unset -n at
 done
 
-# A switch that screen readers hear checked still looks as before: dark text on its fill.
+# A switch that is on still looks as before: dark text on its fill.
 xdotool mousemove --window "$SETTINGS" 5 150
 sleep 0.5
 for place in VISUAL MANUAL; do
   declare -n at=$place
   darkest=$(convert "$(shot "$SETTINGS" settings-opened)" -crop 120x16+$((at[0] - 60))+$((at[1] - 8)) +repage \
     -colorspace Gray -format '%[fx:minima]' info:)
-  awk -v d="$darkest" 'BEGIN { exit !(d < 0.3) }' || fail "the checked $place button's text is not dark (darkest grey $darkest)"
+  awk -v d="$darkest" 'BEGIN { exit !(d < 0.3) }' || fail "the $place button's text is not dark when on (darkest grey $darkest)"
   unset -n at
 done
 
@@ -230,7 +230,7 @@ focus_moved "$s3" "$s4" SLIDER VISUAL
 key Return
 wait_stored MainWindow visualActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Visual Active|Turn on/off the visual indicator|focused|'
+expect_nodes <<< 'Settings Menu|push button|Visual Muted|Alerts open no window. Press to turn it on.|focused|'
 key KP_Enter
 wait_stored MainWindow visualActive true
 key space
@@ -239,14 +239,14 @@ key space
 wait_stored MainWindow visualActive true
 pass "Tab walks the settings window with the ring; Left sets the volume; Return, Enter and Space switch Visual"
 
-# A screen reader's toggle is a click: it switches the sound off and the check box follows.
-"${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle || fail "no Toggle action on Audio Active"
+# A screen reader's press is a click: it switches the sound off, and the name follows the text.
+"${ATSPI[@]}" do "$APP_PID" "Audio Active" Press || fail "no Press action on Audio Active"
 wait_stored MainWindow audioActive false
 tree "Settings Menu"
-expect_nodes <<< 'Settings Menu|check box|Audio Active|Turn on/off the audible indicator||'
-"${ATSPI[@]}" do "$APP_PID" "Audio Active" Toggle
+expect_nodes <<< 'Settings Menu|push button|Audio Muted|Alerts are silent. Press to turn the sound on.|||'
+"${ATSPI[@]}" do "$APP_PID" "Audio Muted" Press || fail "no Press action on Audio Muted"
 wait_stored MainWindow audioActive true
-pass "a screen reader's Toggle switches Audio and the check box's state follows"
+pass "a screen reader's Press switches Audio and its name and description follow"
 
 key Escape
 wait_window_gone "Settings Menu" 5 || fail "Escape did not close the settings window"
@@ -278,7 +278,7 @@ shot root alert-asking-for-attention > /dev/null
 key space
 [ -n "$(find_window "Time to ID!")" ] || fail "Space in the main window dismissed the alert"
 tree Tavrel "Time to ID!"
-expect_nodes <<< 'Time to ID!|alert|Time to ID!|Click anywhere to dismiss!||'
+expect_nodes <<< 'Time to ID!|alert|Time to ID!|Click anywhere, or press Escape, Return or Space, to dismiss!||'
 pass "the alert asks for attention (${state#*= }) without taking the focus; Space in the main window leaves it open"
 
 # Activated by the user, it takes the keys, once it has been showing for a second (no key in

@@ -35,13 +35,14 @@ MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 control activate
 read_line
 [ -z "$READ" ] || fail "a next-alert line is read while disarmed: $READ"
-grep -q -P "^Tavrel\tcheck box\tActivate Timer\t\t" <<< "$TREE" || fail "the disarmed switch has a description; the tree:
+grep -q -P "^Tavrel\tcheck box\tActivate Timer\tPress to arm the interval alert\.\t" <<< "$TREE" ||
+  fail "the disarmed switch does not say what pressing it does; the tree:
 $TREE"
 ocr_window "$MAIN" | grep -q -i "next" && fail "a next-alert line is shown while disarmed: $(ocr_window "$MAIN")"
 screenshot "next-alert-disarmed" > /dev/null
 click_control activate
-wait_read "Next alert 10:30 · in 4:[0-9]{2}"
-grep -q -P "^Tavrel\tcheck box\tActivate Timer\tNext alert 10:30\t" <<< "$TREE" ||
+wait_read "Next alert 10:30, in 4:[0-9]{2}"
+grep -q -P "^Tavrel\tcheck box\tTimer Active\tNext alert 10:30\. T says the time left; press to disarm\.\t" <<< "$TREE" ||
   fail "the armed switch is not described by the next alert; the tree:
 $TREE"
 wait_text_at "$MAIN" "Next alert 10:30" > /dev/null || fail "\"Next alert 10:30\" is not shown: $(ocr_window "$MAIN")"
@@ -51,7 +52,7 @@ pass "armed at 10:25 with interval 10, the line reads and shows \"Next alert 10:
 # The minute comes: the alert, and the line moves on to the next one.
 set_clock "2026-12-18 10:29:57"
 alert_within 6 || fail "no alert at 10:30"
-wait_read "Next alert 10:40 · in 9:[0-9]{2}"
+wait_read "Next alert 10:40, in 9:[0-9]{2}"
 pass "at 10:30 the alert comes and the line moves on to 10:40"
 stop_clock
 
@@ -80,7 +81,7 @@ clicked_epoch=$(echo "$(now) $(cat "$FAKETIME_FILE")" | bc | cut -d. -f1)
   fail "the count starts at $start, not at the click ($(date -d "@$clicked_epoch" -u +%FT%TZ))"
 due=$((start_epoch + 600))
 due_text=$(date -d "@$due" +%H:%M:%S)
-wait_read "Next alert $due_text · in (10:00|9:[0-9]{2})"
+wait_read "Next alert $due_text, in (10:00|9:[0-9]{2})"
 import -window "$MAIN" "$E2E_ARTIFACTS/next-alert-from-start.png"
 pass "armed at $(date -d "@$start_epoch" +%T) in \"From Start\", the line reads \"Next alert $due_text\""
 
@@ -111,12 +112,12 @@ wait_window_gone "Time to ID!" 5 || fail "the alert window did not close on a cl
 set_clock "@$((due - 3))"
 alert_within 8 && fail "the alert at $due_text came a second time after the clock was set back"
 next_text=$(date -d "@$((due + 600))" +%H:%M:%S)
-wait_read "Next alert $next_text · in (10:0[0-9]|9:[0-9]{2})"
+wait_read "Next alert $next_text, in (10:0[0-9]|9:[0-9]{2})"
 pass "set back across $due_text, no second alert; the line names $next_text"
 
 # Restarted while armed, the clock keeps its count.
 stop_clock
 [ "$(ini_get MainWindow timerStart)" = "$start" ] || fail "the stored start changed to $(ini_get MainWindow timerStart)"
 start_clock
-wait_read "Next alert $next_text · in [0-9:]+"
+wait_read "Next alert $next_text, in [0-9:]+"
 pass "restarted while armed, the count still runs from $start"

@@ -116,12 +116,12 @@ MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 read_line
 [ -z "$READ" ] || fail "disarmed, the line reads \"$READ\""
 click_control activate
-wait_read "Off the air · last ID 10:00"
+wait_read "Off the air, last ID 10:00"
 grep -q -P "^Tavrel\tpush button\tIdentified\tRestart the count to the next ID \(key I\)\t" <<< "$TREE" ||
   fail "no \"Identified\" button in the tree:
 $TREE"
 import -window "$MAIN" "$E2E_ARTIFACTS/on-the-air-off.png"
-pass "armed at 10:00 \"On the Air\", the line reads \"Off the air · last ID 10:00\"; \"Identified\" is a button"
+pass "armed at 10:00 \"On the Air\", the line reads \"Off the air, last ID 10:00\"; \"Identified\" is a button"
 
 # --- No transmission: no alert over several intervals. ---------------------------------------
 for due in 10:09:57 10:19:57 10:29:57; do
@@ -133,14 +133,14 @@ pass "without a transmission no alert comes at 10:10, 10:20 or 10:30"
 # --- A key-down at 10:33:20: one alert at 10:43:20, none before, none twice. ------------------
 set_clock "2026-12-18 10:33:20.1"
 ptt 1
-wait_read "On the air 9:5[0-9] · ID by 10:43"
+wait_read "On the air 9:5[0-9], ID by 10:43"
 import -window "$MAIN" "$E2E_ARTIFACTS/on-the-air-keyed.png"
 ptt 0
-wait_read "On the air [0-9]:[0-9]{2} · ID by 10:43"
+wait_read "On the air [0-9]:[0-9]{2}, ID by 10:43"
 set_clock "2026-12-18 10:38:00"
 alert_within 4 && fail "an alert came at 10:38"
 alert_at 10:43:20
-wait_read "Off the air · last ID 10:43"
+wait_read "Off the air, last ID 10:43"
 set_clock "2026-12-18 10:43:15"
 alert_within 10 && fail "the alert at 10:43:20 came again after the clock was set back"
 pass "keyed at 10:33:20, the alert comes at 10:43:20, not before, and not again when the clock is set back"
@@ -148,9 +148,9 @@ pass "keyed at 10:33:20, the alert comes at 10:43:20, not before, and not again 
 # A transmission across the due time: the alert comes, and the next count runs from it.
 set_clock "2026-12-18 10:45:00.1"
 ptt 1
-wait_read "On the air 9:5[0-9] · ID by 10:55"
+wait_read "On the air 9:5[0-9], ID by 10:55"
 alert_at 10:55:00
-wait_read "On the air (10:00|9:[0-9]{2}) · ID by 11:05"
+wait_read "On the air (10:00|9:[0-9]{2}), ID by 11:05"
 ptt 0
 pass "a transmission running at 10:55 does not postpone the alert; the count runs on from it"
 
@@ -163,9 +163,9 @@ xdotool windowactivate --sync "$MAIN" 2> /dev/null || true
 line_reads() { read_line; [ "$READ" = "$1" ]; }
 for _ in $(seq 20); do
   xdotool key i
-  wait_for 2 line_reads "Off the air · last ID 10:58" && break
+  wait_for 2 line_reads "Off the air, last ID 10:58" && break
 done
-wait_read "Off the air · last ID 10:58"
+wait_read "Off the air, last ID 10:58"
 set_clock "2026-12-18 11:04:57"
 alert_within 6 && fail "the alert came at 11:05 after \"Identified\""
 pass "key I says \"Identified\" at 10:58: off the air, no alert at 11:05"
@@ -179,10 +179,10 @@ pass "the rig stopped: the line says so and the reminder comes at 11:08, ten min
 
 # Back: following again.
 kill -CONT "$RIG_PID"
-wait_read "Off the air · last ID 11:08"
+wait_read "Off the air, last ID 11:08"
 set_clock "2026-12-18 11:12:00.1"
 ptt 1
-wait_read "On the air 9:5[0-9] · ID by 11:22"
+wait_read "On the air 9:5[0-9], ID by 11:22"
 ptt 0
 pass "the rig back, the clock follows the transmitter again"
 
@@ -198,10 +198,10 @@ pass "the rig killed and back without PTT state: the line says so and the remind
 # --- Back with PTT: following again. ---------------------------------------------------------
 rig_stop
 rig_start -P RIG
-wait_read "Off the air · last ID 11:18"
+wait_read "Off the air, last ID 11:18"
 set_clock "2026-12-18 11:20:00.1"
 ptt 1
-wait_read "On the air 9:5[0-9] · ID by 11:30"
+wait_read "On the air 9:5[0-9], ID by 11:30"
 pass "the rig back with PTT state, the clock follows the transmitter again"
 
 # --- A stopped rig holds no SIGTERM back. -----------------------------------------------------

@@ -34,23 +34,20 @@ top_window() {
 }
 
 # toggle_colours: "name=colour" of each toggle as drawn, at a spot of its fill left of its text,
-# and whether the tree has it checked: "name=colour/checked" (or "/-").
+# and the name the tree has for it, its text: "name=colour/text".
 toggle_colours() {
-  local name wx wy x y w h checked
+  local name wx wy x y w h
   read -r wx wy _ _ <<< "$(geometry "$SETTINGS")"
   for name in visual audio clock_format utc auto_close; do
     control "$name"
     read -r x y w h <<< "$CONTROL_BOX"
-    checked=-
-    [[ ",$CONTROL_STATES," == *,checked,* ]] && checked=checked
-    echo -n "$name=$(pixel "$SETTINGS" $((x - wx + 15)) $((y - wy + h / 2)))/$checked "
+    echo -n "$name=$(pixel "$SETTINGS" $((x - wx + 15)) $((y - wy + h / 2)))/$CONTROL_NAME "
   done
 }
 
 # check_toggle_colours WHEN: visual off (yellow), audio on (blue), 12-hour clock (blue), UTC on
-# (yellow), alert windows waiting for a click (yellow); the switches' states in the tree agree
-# (checked: visual and audio on, 24-hour clock, UTC, auto-close).
-TOGGLES_SWITCHED="visual=$YELLOW/- audio=$BLUE/checked clock_format=$BLUE/- utc=$YELLOW/checked auto_close=$YELLOW/checked "
+# (yellow), alert windows waiting for a click (yellow); the switches' names in the tree agree.
+TOGGLES_SWITCHED="visual=$YELLOW/Visual Muted audio=$BLUE/Audio Active clock_format=$BLUE/12 Hour Format utc=$YELLOW/UTC auto_close=$YELLOW/Manual "
 check_toggle_colours() {
   toggles_switched() { [ "$(toggle_colours)" = "$TOGGLES_SWITCHED" ]; }
   wait_for 3 toggles_switched || fail "$1 the toggles are $(toggle_colours), not $TOGGLES_SWITCHED"
@@ -121,10 +118,10 @@ pass "dragging the slider stores Sound/Volume=$volume"
 # The switches: visual off, UTC on, alert windows waiting for a click, interval 0 -> 1 -> 5 -> 10.
 # Each click is waited for in the tree: a second click on the interval counts only once the first
 # has stepped it.
-for step in "visual !checked" "utc checked" "auto_close checked"; do
-  read -r name state <<< "$step"
+for step in "visual Visual Muted" "utc UTC" "auto_close Manual"; do
+  read -r name text <<< "$step"
   click_control "$name"
-  wait_control "$name" "$state" 3
+  wait_control_name "$name" "$text" 3
 done
 for minutes in 1 5 10; do
   click_control interval

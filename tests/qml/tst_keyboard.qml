@@ -176,65 +176,73 @@ TestCase {
         compare(main.timerActive, true, "one Return pressed the button once");
     }
 
-    // The five switches are check boxes whose checked state, as screen readers are told it,
-    // follows the switch, whichever way they are pressed, while the button itself stays unchecked
-    // (and so keeps its look); the other toggle buttons are plain buttons. Their tooltip, without its
-    // layout spaces, is their description.
-    function test_switches_as_check_boxes_data() {
+    // The switches are buttons that screen readers name by the text they show, and describe by
+    // what pressing them does in the state they show, whichever way they are pressed; a switch
+    // pressed from the keyboard says its new text and description. The button itself is never
+    // checked (and so keeps its look).
+    function test_switches_named_as_they_read_data() {
         return [{
                 "tag": "visual",
                 "name": "toggleVisual",
                 "property": "visualActive",
-                "description": "Turn on/off the visual indicator"
+                "on": ["Visual Active", "Alerts open a window. Press to mute it."],
+                "off": ["Visual Muted", "Alerts open no window. Press to turn it on."]
             }, {
                 "tag": "audio",
                 "name": "toggleAudio",
                 "property": "audioActive",
-                "description": "Turn on/off the audible indicator"
+                "on": ["Audio Active", "Alerts play the sound. Press to mute it."],
+                "off": ["Audio Muted", "Alerts are silent. Press to turn the sound on."]
             }, {
                 "tag": "clock format",
                 "name": "clockFormatButton",
                 "property": "use24HourClock",
-                "description": "Toggle between 12 hour and 24 hour clock format"
+                "on": ["24 Hour Format", "Press for the 12 hour clock."],
+                "off": ["12 Hour Format", "Press for the 24 hour clock."]
             }, {
                 "tag": "UTC",
                 "name": "utcSwitch",
                 "property": "useUtcTime",
-                "description": "Toggle between local and UTC time"
+                "on": ["UTC", "The clock shows UTC. Press for local time."],
+                "off": ["Local Time", "The clock shows local time. Press for UTC."]
             }, {
                 "tag": "manual / auto",
                 "name": "manualSwitch",
                 "property": "autoCloseEnabled",
                 "inverted": true,
-                "description": "Have the alert screen autmaticaly dismissed or require a mouse click"
+                "on": ["Manual", "Alert windows wait for a click. Press to have them close by themselves."],
+                "off": ["Auto", "Alert windows close by themselves after 10 seconds. Press to have them wait for a click."]
             }];
     }
 
-    function test_switches_as_check_boxes(data) {
+    function test_switches_named_as_they_read(data) {
         const window = openSettings();
         const button = findChild(window, data.name);
+        const announcer = findChild(window, "announcer");
         verify(button);
-        compare(button.checkable, true);
-        compare(button.Accessible.description, data.description);
+        compare(button.checkable, false);
         const shown = () => data.inverted ? !main[data.property] : main[data.property];
+        const told = () => [button.Accessible.name, button.Accessible.description];
         compare(button.buttonState, shown());
-        compare(button.Accessible.checked, button.buttonState);
+        compare(told(), button.buttonState ? data.on : data.off);
+        compare(button.text, told()[0], "named as it reads");
         focusByTab(window, button);
-        const presses = [() => mouseClick(button), () => keyClick(Qt.Key_Space), () => keyClick(Qt.Key_Return), () => keyClick(Qt.Key_Enter), () => button.Accessible.toggleAction(), () => button.Accessible.pressAction()];
+        const presses = [() => mouseClick(button), () => keyClick(Qt.Key_Space), () => keyClick(Qt.Key_Return), () => keyClick(Qt.Key_Enter), () => button.Accessible.pressAction()];
         for (let i = 0; i < presses.length; ++i) {
             const before = button.buttonState;
             presses[i]();
             tryCompare(button, "buttonState", !before, 5000, "press " + i + " flipped the switch");
             compare(shown(), button.buttonState, "press " + i + " set the main window's switch");
-            compare(button.Accessible.checked, button.buttonState, "press " + i + " told screen readers the new state");
+            compare(told(), button.buttonState ? data.on : data.off, "press " + i + " told screen readers the new state");
+            compare([announcer.text, announcer.details], told(), "press " + i + " said the new state");
             compare(button.checked, false, "press " + i + " left the button looking unchecked");
         }
         // Restored from the stored buttons when the window opens again.
         main.settingsWindow.close();
         tryVerify(() => main.settingsWindow === null);
         const again = findChild(openSettings(), data.name);
-        compare(again.Accessible.checked, again.buttonState);
         compare(again.buttonState, shown());
+        compare([again.Accessible.name, again.Accessible.description], again.buttonState ? data.on : data.off);
     }
 
     function test_plain_buttons_are_not_check_boxes_data() {
@@ -253,6 +261,7 @@ TestCase {
         const window = openSettings();
         const button = findChild(window, data.name);
         compare(button.checkable, false);
+        compare(button.Accessible.name, button.text);
         compare(button.Accessible.description, data.description);
         button.Accessible.toggleAction();
         compare(button.checked, false);
@@ -407,6 +416,41 @@ TestCase {
         SettingsManager.volume = 4;
         keyClick(Qt.Key_PageDown);
         tryCompare(SettingsManager, "volume", 0);
+    }
+
+    // In the list opened from the keyboard the focus is on the highlighted row, named by its text
+    // for screen readers, and follows the arrows; Return chooses the row as the user's choice
+    // ("Custom WAV..." then opens the file dialog) and gives the focus back to the drop-down.
+    function test_open_list_rows_take_the_focus() {
+        SettingsManager.setSoundType(1);
+        const window = openSettings();
+        const combo = findChild(window, "soundCombo");
+        focusByTab(window, combo);
+        keyClick(Qt.Key_Space);
+        tryCompare(combo.popup, "opened", true);
+        const row = index => combo.popup.contentItem.itemAtIndex(index);
+        tryVerify(() => row(1) && row(1).activeFocus, 5000, "the highlighted row has the focus");
+        compare([row(1).Accessible.role, row(1).Accessible.name], [Accessible.ListItem, "Chime"]);
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(2).activeFocus, 5000, "the focus follows the highlight down");
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(3).activeFocus, 5000, "and down again");
+        compare(row(3).Accessible.description, "Opens a file dialog to choose a WAV file");
+        keyClick(Qt.Key_Up);
+        tryVerify(() => row(2).activeFocus, 5000, "and up");
+        keyClick(Qt.Key_Return);
+        tryCompare(combo.popup, "visible", false);
+        compare(SettingsManager.soundType, 2, "Return chose the row");
+        tryVerify(() => combo.activeFocus, 5000, "the drop-down has the focus back");
+        keyClick(Qt.Key_Space);
+        tryVerify(() => row(2) && row(2).activeFocus && combo.popup.opened, 5000, "the list opened again on its choice");
+        keyClick(Qt.Key_Down);
+        tryVerify(() => row(3).activeFocus, 5000, "on Custom WAV...");
+        keyClick(Qt.Key_Return);
+        tryCompare(findChild(window, "fileDialog"), "visible", true);
+        compare(SettingsManager.soundType, 3);
+        findChild(window, "fileDialog").reject();
+        tryCompare(SettingsManager, "soundType", 2, 5000, "cancelled, the sound before");
     }
 
     function test_escape_in_an_open_list_closes_the_list() {

@@ -157,35 +157,35 @@ TestCase {
                 "h24": true,
                 "utc": false,
                 "line": "",
-                "description": ""
+                "description": "Press to arm the interval alert."
             }, {
                 "tag": "armed, 24-hour, local",
                 "armed": true,
                 "h24": true,
                 "utc": false,
                 "line": "Next alert 10:30 · in 4:32",
-                "description": "Next alert 10:30"
+                "description": "Next alert 10:30. T says the time left; press to disarm."
             }, {
                 "tag": "armed, 12-hour, local",
                 "armed": true,
                 "h24": false,
                 "utc": false,
                 "line": "Next alert 10:30 AM · in 4:32",
-                "description": "Next alert 10:30 AM"
+                "description": "Next alert 10:30 AM. T says the time left; press to disarm."
             }, {
                 "tag": "armed, 24-hour, UTC",
                 "armed": true,
                 "h24": true,
                 "utc": true,
                 "line": "Next alert 01:30 · in 4:32",
-                "description": "Next alert 01:30"
+                "description": "Next alert 01:30. T says the time left; press to disarm."
             }, {
                 "tag": "armed, 12-hour, UTC",
                 "armed": true,
                 "h24": false,
                 "utc": true,
                 "line": "Next alert 1:30 AM · in 4:32",
-                "description": "Next alert 1:30 AM"
+                "description": "Next alert 1:30 AM. T says the time left; press to disarm."
             }];
     }
 
@@ -198,7 +198,8 @@ TestCase {
         const label = findChild(window, "nextAlertLabel");
         compare(label.text, data.line);
         compare(label.visible, data.armed);
-        compare(label.Accessible.name, data.line);
+        // Read with a comma where the eye sees a middle dot, which screen readers read out.
+        compare(label.Accessible.name, data.line.replace(" · ", ", "));
         compare(findChild(window, "activate").Accessible.description, data.description);
     }
 

@@ -173,7 +173,7 @@ TestCase {
             "clockFormatButton": "  Toggle between 12 hour and 24 hour clock format  ",
             "utcSwitch": "  Toggle between local and UTC time  ",
             "intervalButton": "  Select the time between alerts  ",
-            "manualSwitch": "  Have the alert screen autmaticaly dismissed\n" + " ".repeat(16) + "or require a mouse click  ",
+            "manualSwitch": "  Have the alert screen automatically dismissed\n" + " ".repeat(16) + "or require a mouse click  ",
             "bothTimesSwitch": "  Show local time and UTC together  ",
             "alertModeCombo": "  Count the interval from the full hour, from activating\n" + " ".repeat(16) + "the timer or from the first key-down  "
         };
@@ -394,7 +394,7 @@ TestCase {
             mouseClick(button);
             compare(main[data.property], data.values[on ? 1 : 0], "click " + click + ": the main window's setting");
             compare(button.buttonState, on, "click " + click);
-            compare(button.Accessible.checked, on, "click " + click + ": what screen readers are told");
+            compare(button.Accessible.name, data.labels[on ? 0 : 1], "click " + click + ": what screen readers are told");
             compare(button.text, data.labels[on ? 0 : 1], "click " + click);
             verify(colorIs(button.buttonColor, on ? "yellow" : "#4490ed"), "click " + click + ": colour " + button.buttonColor);
             tryVerify(() => stored("MainWindow/" + data.property) === String(data.values[on ? 1 : 0]), 5000, "click " + click + ": the setting is stored");
@@ -657,17 +657,15 @@ TestCase {
 
     // Cancelling keeps the custom type; without a file ever chosen the player keeps the sound
     // it had, and a file chosen earlier stays.
+    // Cancelling the dialog goes back to the sound chosen before "Custom WAV...", which "Test
+    // Sound" then plays; a file chosen before stays kept for the next time.
     function test_cancel_data() {
         return [{
                 "tag": "no file chosen before",
-                "file": "",
-                "label": "No file selected",
-                "source": "qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav"
+                "file": ""
             }, {
                 "tag": "a file chosen before",
-                "file": String(Qt.resolvedUrl("../../sounds/ping.wav")),
-                "label": String(Qt.resolvedUrl("../../sounds/ping.wav")),
-                "source": String(Qt.resolvedUrl("../../sounds/ping.wav"))
+                "file": String(Qt.resolvedUrl("../../sounds/ping.wav"))
             }];
     }
 
@@ -678,16 +676,20 @@ TestCase {
         window.chooseSound(3);
         const dialog = part("fileDialog");
         compare(dialog.visible, true);
+        compare(part("fileNameLabel").text, data.file === "" ? "No file selected" : data.file, "the custom sound chosen while the dialog is open");
         dialog.reject();
         compare(dialog.visible, false);
         tryCompare(part("fileDialogWindow"), "visible", false);
-        compare(SettingsManager.soundType, 3);
+        compare(SettingsManager.soundType, 1, "back to the sound before");
+        compare(part("soundCombo").currentIndex, 1);
+        compare(stored("Sound/Type"), "1");
         compare(window.selectedFile, data.file);
-        compare(part("fileNameLabel").text, data.label);
+        compare(SettingsManager.loadWavFile(), data.file);
+        compare(part("fileNameLabel").text, " ");
         compare(part("previewTimer").running, false);
         compare(sound.settledPlayer().playbackState, MediaPlayer.StoppedState, "cancelling plays nothing");
         mouseClick(part("testSoundButton"));
-        compare(String(sound.settledPlayer().source), data.source);
+        compare(String(sound.settledPlayer().source), "qrc:/qt/qml/ovrin/lumetra/sounds/chime.wav");
         tryCompare(sound.player(), "playbackState", MediaPlayer.PlayingState);
     }
 
