@@ -259,16 +259,19 @@ def memory(pid):
     return values
 
 
+class BenchError(Exception):
+    """A figure the benchmark cannot have measured right: the run is void, and says why."""
+
+
 def cpu_switches(pid):
-    """CPU time (ns, from the scheduler, all live threads; and the kernel's tick count of the
-    whole process), and voluntary + involuntary context switches of all live threads."""
-    ns = 0
+    """CPU time of the whole process (user + system, in the kernel's clock ticks, from
+    /proc/PID/stat: that count includes the threads that have ended, where a sum over the live
+    threads loses them), and voluntary + involuntary context switches summed over the live
+    threads (an ended thread's are lost: a rough figure, judged against nothing)."""
     switches = 0
     threads = 0
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                ns += int(f.read().split()[0])
             with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
@@ -279,7 +282,24 @@ def cpu_switches(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])
-    return {"ns": ns, "ticks": ticks, "switches": switches, "threads": threads}
+    return {"ticks": ticks, "switches": switches, "threads": threads, "t": time.time()}
+
+
+def idle_cpu_ms(before, after, label):
+    """The CPU time (ms) the process took between two readings of cpu_switches, scaled to 60 s.
+    CPU time cannot go down, nor exceed the wall time on every core: either is an error of the
+    measurement, never a figure."""
+    wall = after["t"] - before["t"]
+    spent = (after["ticks"] - before["ticks"]) / os.sysconf("SC_CLK_TCK")
+    if wall <= 0:
+        raise BenchError("%s: the idle measurement took no time (%.3f s)" % (label, wall))
+    if spent < 0:
+        raise BenchError("%s: CPU time went down by %.0f ms over %.1f s: the counter read is not the "
+                         "whole process's" % (label, -spent * 1000.0, wall))
+    if spent > wall * os.cpu_count():
+        raise BenchError("%s: %.0f ms of CPU time in %.1f s is more than %d cores can give"
+                         % (label, spent * 1000.0, wall, os.cpu_count()))
+    return spent * 1000.0 * 60.0 / wall
 
 
 # ---------------------------------------------------------------- subjects
@@ -353,6 +373,11 @@ visualActive=true
 audioActive=true
 """
 
+def air_ini(port):
+    """The idle clock in On the Air mode, polling the rig at 127.0.0.1:port."""
+    return IDLE_INI + "alertMode=OnTheAir\nrigAddress=127.0.0.1:%d\n" % port
+
+
 ALERT_INI = """[Sound]
 Type=0
 Volume=100
@@ -419,8 +444,7 @@ def idle_part(run, subjects, sessions, pulse, args):
         b, a = before[s.key], after[s.key]
         scale = 60.0 / (t1 - t0)
         r = result[s.key]
-        r["idle_cpu_ms"] = (a["ns"] - b["ns"]) / 1e6 * scale
-        r["idle_cpu_ticks_ms"] = (a["ticks"] - b["ticks"]) * 1000.0 / os.sysconf("SC_CLK_TCK") * scale
+        r["idle_cpu_ms"] = idle_cpu_ms(b, a, s.label)
         r["idle_switches"] = (a["switches"] - b["switches"]) * scale
         r["threads"] = a["threads"]
         lags, skipped, doubled = display_lags(sessions[s.key].watch.since(idle_marks[s.key]), s.title, t0, t1)
@@ -441,7 +465,9 @@ def idle_part(run, subjects, sessions, pulse, args):
         m = memory(floor.proc.pid)
         result["floor"]["rss_after_mib"] = m["rss"]
         result["floor"]["pss_after_mib"] = m["pss"]
-    clicked_alerts(result["tavrel"], next(s for s in subjects if s.key == "tavrel"), sessions["tavrel"], marks["tavrel"], args.alerts, pulse)
+    for s in subjects:
+        if s.key in ("tavrel", "tavrel_old"):
+            clicked_alerts(result[s.key], s, sessions[s.key], marks[s.key], args.alerts, pulse)
     for s in subjects:
         s.stop()
     return result
@@ -486,6 +512,26 @@ def clicked_alerts(result, clock, session, start_mark, count, pulse):
         found = recording.onsets(at - 0.05, min(end, at + 1.0))
         onsets.append((found[0] - at) * 1000.0 if found else None)
     result["click_onsets_ms"] = onsets
+
+
+def start_rig(workdir):
+    """Hamlib's dummy rig (rigctld -m 1) on a free port of 127.0.0.1, once it answers; its port."""
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    log_file = open(os.path.join(workdir, "rigctld.log"), "w")
+    PROCS.start(["rigctld", "-m", "1", "-T", "127.0.0.1", "-t", str(port)], stdout=log_file, stderr=subprocess.STDOUT)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1) as rig:
+                rig.sendall(b"t\n")
+                if rig.recv(64).strip():
+                    return port
+        except OSError:
+            time.sleep(0.1)
+    raise BenchError("rigctld did not answer on 127.0.0.1:%d" % port)
 
 
 def write_offset(path, seconds):
@@ -723,7 +769,8 @@ FIGURES = [
     ("rss_growth_mib", "RSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("pss_growth_mib", "PSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("rss_growth_faketime_mib", "RSS growth alert 10 -> {n} of the timed alerts (libfaketime loaded)", "MiB", None, "max"),
-    ("idle_cpu_ms", "CPU time per 60 s idle", "ms", 1.1, "ratio"),
+    ("idle_cpu_ms", "CPU time per 60 s idle (whole process)", "ms", 1.0, "ratio"),
+    ("air_vs_hour", "On the Air polling rigctld: CPU time per 60 s idle against On the Hour", "x", 1.1, "max"),
     ("idle_switches", "context switches per 60 s idle", "", None, "ratio"),
     ("display_lag_median_ms", "displayed second late by, median", "ms", None, "ratio"),
     ("display_lag_max_ms", "displayed second late by, worst", "ms", 50.0, "max"),
@@ -743,9 +790,12 @@ FIGURES = [
     ("map_median_ms", "faked minutes: alert window mapped, median", "ms", None, "max"),
     ("map_max_ms", "faked minutes: alert window mapped, worst", "ms", 200.0, "max"),
     ("onset_vs_map_median_ms", "faked minutes: sound onset minus window mapped, median", "ms", None, "max"),
+    ("onset_vs_paplay_ms", "faked minutes: onset median minus paplay's of the same run", "ms", 10.0, "max"),
+    ("rss_alerts_mib", "RSS after the faked minutes (libfaketime loaded)", "MiB", None, "max"),
+    ("pss_alerts_mib", "PSS after the faked minutes (libfaketime loaded)", "MiB", None, "max"),
     ("alerts_missed", "faked minutes missed (sound or window)", "", 0, "max"),
     ("alerts_doubled", "faked minutes doubled (sound or window)", "", 0, "max"),
-    ("click_onset_median_ms", "Display Alert click to sound, median", "ms", 50.0, "max"),
+    ("click_onset_median_ms", "Display Alert click to sound, median", "ms", 30.0, "max"),
     ("click_onset_max_ms", "Display Alert click to sound, worst", "ms", 50.0, "max"),
 ]
 
@@ -773,9 +823,30 @@ def per_run_figures(run_result):
     figures = {}
     for key, values in run_result["idle"].items():
         figures[key] = {k: v for k, v in values.items() if not isinstance(v, list)}
-    clock = run_result["idle"].get("tavrel", {})
-    if clock.get("clicked_alerts"):
+    for key in ("tavrel", "tavrel_old"):
+        clicked_figures(figures.setdefault(key, {}), run_result["idle"].get(key, {}))
+    air = figures.get("tavrel_air", {}).get("idle_cpu_ms")
+    if air is not None:
+        figures["tavrel"]["air_idle_cpu_ms"] = air
+        hour = figures["tavrel"].get("idle_cpu_ms")
+        if hour:
+            figures["tavrel"]["air_vs_hour"] = air / hour
+    alert = run_result.get("alert")
+    if alert:
+        alert_figures(figures, alert, "tavrel")
+    if run_result.get("alert_old"):
+        alert_figures(figures, run_result["alert_old"], "tavrel_old")
+    real = run_result.get("real")
+    if real:
         f = figures.setdefault("tavrel", {})
+        f["real_minutes"] = len(real)
+        f.update(minute_figures(real, "real_", "real_"))
+    return figures
+
+
+def clicked_figures(f, clock):
+    """The figures of the clicked alerts of one build in one run."""
+    if clock.get("clicked_alerts"):
         last = clock["clicked_alerts"]
         tenth = min(10, last)
         f["rss_after_mib"] = clock["rss_click%d_mib" % last]
@@ -786,23 +857,26 @@ def per_run_figures(run_result):
         if clicks:
             f["click_onset_median_ms"] = statistics.median(clicks)
             f["click_onset_max_ms"] = max(clicks)
-    alert = run_result.get("alert")
-    if alert:
-        f = figures.setdefault("tavrel", {})
-        last = max(a["k"] for a in alert["alerts"])
-        tenth = min(10, last)
-        f["rss_growth_faketime_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
-        f.update(minute_figures(alert["alerts"], "", "alerts_"))
-        shots = [v for v in alert.get("paplay_onset_ms", []) if v is not None]
-        if shots:
-            figures.setdefault("paplay", {})["onset_median_ms"] = statistics.median(shots)
+
+
+def alert_figures(figures, alert, key):
+    """The figures of the faked minutes of one build in one run, with paplay's beside them."""
+    f = figures.setdefault(key, {})
+    last = max(a["k"] for a in alert["alerts"])
+    tenth = min(10, last)
+    f["rss_growth_faketime_mib"] = alert["rss_alert%d_mib" % last] - alert["rss_alert%d_mib" % tenth]
+    f["rss_alerts_mib"] = alert["rss_alert%d_mib" % last]
+    f["pss_alerts_mib"] = alert["pss_alert%d_mib" % last]
+    f.update(minute_figures(alert["alerts"], "", "alerts_"))
+    shots = [v for v in alert.get("paplay_onset_ms", []) if v is not None]
+    if shots:
+        paplay = statistics.median(shots)
+        figures.setdefault("paplay_" + key, {})["onset_median_ms"] = paplay
+        if key == "tavrel":
+            figures.setdefault("paplay", {})["onset_median_ms"] = paplay
             figures["paplay"]["onset_max_ms"] = max(shots)
-    real = run_result.get("real")
-    if real:
-        f = figures.setdefault("tavrel", {})
-        f["real_minutes"] = len(real)
-        f.update(minute_figures(real, "real_", "real_"))
-    return figures
+        if f.get("onset_median_ms") is not None:
+            f["onset_vs_paplay_ms"] = f["onset_median_ms"] - paplay
 
 
 def fmt(value, unit=""):
@@ -831,6 +905,14 @@ def summarise(runs, subjects, alerts):
                 if a is not None and b:
                     ratios.append(a / b)
             row["ratio_" + floor] = summary(ratios)
+        ratios = []
+        for f in per_run:
+            a, b = f.get("tavrel", {}).get(key), f.get("tavrel_old", {}).get(key)
+            if a is not None and b:
+                ratios.append(a / b)
+        row["ratio_old"] = summary(ratios)
+        if key == "onset_median_ms":
+            row["paplay_old"] = summary([f.get("paplay_tavrel_old", {}).get("onset_median_ms") for f in per_run])
         if target is None:
             row["met"] = None
         elif kind == "ratio":
@@ -844,11 +926,11 @@ def summarise(runs, subjects, alerts):
 
 
 def print_table(table, out):
-    headers = ["figure", "unit", "Tavrel", "Qt floor", "Qt floor (default renderer)", "xclock", "vs Qt floor",
-               "vs default floor", "vs xclock", "target", "met"]
+    headers = ["figure", "unit", "Tavrel", "Tavrel (old build)", "new vs old", "Qt floor", "Qt floor (default renderer)", "xclock",
+               "vs Qt floor", "vs default floor", "vs xclock", "target", "met"]
     rows = []
     for key, row in table.items():
-        if all(row.get(s) is None for s in ("tavrel", "floor", "floor_default", "xclock")):
+        if all(row.get(s) is None for s in ("tavrel", "tavrel_old", "floor", "floor_default", "xclock")):
             continue
         if row["target"] is None:
             target = "-"
@@ -859,9 +941,12 @@ def print_table(table, out):
         else:
             target = "<= %g" % row["target"]
         tav = fmt(row["tavrel"])
+        old = fmt(row.get("tavrel_old"))
         if key.startswith("onset") and row.get("paplay"):
             tav += "  (paplay %s)" % fmt(row["paplay"])
-        rows.append([row["label"], row["unit"], tav, fmt(row["floor"]), fmt(row.get("floor_default")), fmt(row["xclock"]),
+        if key.startswith("onset") and row.get("paplay_old"):
+            old += "  (paplay %s)" % fmt(row["paplay_old"])
+        rows.append([row["label"], row["unit"], tav, old, fmt(row.get("ratio_old")), fmt(row["floor"]), fmt(row.get("floor_default")), fmt(row["xclock"]),
                      fmt(row["ratio_floor"]), fmt(row.get("ratio_floor_default")), fmt(row["ratio_xclock"]), target,
                      "-" if row["met"] is None else ("yes" if row["met"] else "NO")])
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
@@ -955,13 +1040,18 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work directory and recordings")
     parser.add_argument("--server", choices=("pulseaudio", "pipewire"), default="pulseaudio",
                         help="the sound server: PulseAudio (default) or PipeWire with its PulseAudio server")
+    parser.add_argument("--old-build", default=None,
+                        help="a Release build directory of an earlier version, measured beside the clock in the same run")
     parser.add_argument("--no-real-minutes", action="store_true",
                         help="leave out the second clock that alerts at every real minute throughout the run")
     args = parser.parse_args()
 
     exe = os.path.join(args.build, "Tavrel")
     floor_exe = os.path.join(args.build, "floor", "tavrel-floor")
-    for path in (exe, floor_exe):
+    old_exe = os.path.join(args.old_build, "Tavrel") if args.old_build else None
+    if not shutil.which("rigctld"):
+        sys.exit("rigctld is missing (Debian's libhamlib-utils): scripts/install-deps.sh --bench")
+    for path in [exe, floor_exe] + ([old_exe] if old_exe else []):
         if not os.access(path, os.X_OK):
             sys.exit("missing %s: build with bench/run.sh" % path)
     args.faketime_lib = next((p for p in subprocess.run(["dpkg", "-L", "libfaketime"], capture_output=True, text=True).stdout.split()
@@ -971,9 +1061,12 @@ def main():
     out_dir = args.out or os.path.join(args.build, "bench")
     os.makedirs(out_dir, exist_ok=True)
     work = tempfile.mkdtemp(prefix="tavrel-bench.")
-    for sub in ("xdg", "home", "tavrel", "floor", "floor_default", "xclock", "real"):
+    for sub in ("xdg", "home", "tavrel", "tavrel_air", "tavrel_old", "floor", "floor_default", "xclock", "real"):
         os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
     shutil.copy(exe, os.path.join(work, "tavrel", "Tavrel"))
+    shutil.copy(exe, os.path.join(work, "tavrel_air", "Tavrel"))
+    if old_exe:
+        shutil.copy(old_exe, os.path.join(work, "tavrel_old", "Tavrel"))
     base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM")}
     base_env.update(HOME=os.path.join(work, "home"), XDG_RUNTIME_DIR=os.path.join(work, "xdg"),
                     XDG_CONFIG_HOME=os.path.join(work, "home", ".config"), TZ="UTC", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -985,10 +1078,13 @@ def main():
     started = time.time()
     runs = []
     real = None
+    failure = None
     try:
         pulse = Pulse(base_env, work, "pulse", args.server)
         env = pulse.env
-        sessions = {key: Session(key, env, work) for key in ("tavrel", "floor", "floor_default", "xclock")}
+        rig_port = start_rig(work)
+        keys = ["tavrel", "tavrel_air"] + (["tavrel_old"] if old_exe else []) + ["floor", "floor_default", "xclock"]
+        sessions = {key: Session(key, env, work) for key in keys}
         alert_session = Session("alerts", env, work, images=False)
         clock_env = dict(env, **dict(kv.split("=", 1) for kv in args.env))
         # The floor like for like: drawn by Qt Quick's software renderer, as the clock is unless told
@@ -996,6 +1092,13 @@ def main():
         floor_env = dict(env, QT_QUICK_BACKEND="software", **dict(kv.split("=", 1) for kv in args.floor_env))
         subjects = [
             Subject("tavrel", "Tavrel", "Tavrel", [os.path.join(work, "tavrel", "Tavrel")], clock_env, os.path.join(work, "tavrel")),
+            Subject("tavrel_air", "Tavrel On the Air", "Tavrel", [os.path.join(work, "tavrel_air", "Tavrel")], clock_env,
+                    os.path.join(work, "tavrel_air")),
+        ]
+        if old_exe:
+            subjects.append(Subject("tavrel_old", "Tavrel (old build)", "Tavrel", [os.path.join(work, "tavrel_old", "Tavrel")], clock_env,
+                                    os.path.join(work, "tavrel_old")))
+        subjects += [
             Subject("floor", "Qt floor", "Floor", [floor_exe], floor_env, os.path.join(work, "floor")),
             Subject("floor_default", "Qt floor (default renderer)", "Floor", [floor_exe], env, os.path.join(work, "floor_default")),
         ]
@@ -1008,8 +1111,14 @@ def main():
             % (statistics.median(c["damage_latency_ms_median"] for c in calibration.values()),
                max(c["damage_latency_ms_max"] for c in calibration.values()),
                statistics.median(c["getimage_400x360_ms_median"] for c in calibration.values())))
+        old_program = next((s for s in subjects if s.key == "tavrel_old"), None)
+
+        def write_idle_inis():
+            for s in subjects:
+                if s.key.startswith("tavrel"):
+                    write_ini(os.path.join(s.dir, "Selvane.ini"), air_ini(rig_port) if s.key == "tavrel_air" else IDLE_INI)
         # Warm-up, not counted: every program once, so that all runs find their files cached.
-        write_ini(os.path.join(program.dir, "Selvane.ini"), IDLE_INI)
+        write_idle_inis()
         for s in subjects:
             mark = sessions[s.key].watch.mark()
             s.start(sessions[s.key], "warmup-%s.log" % s.key)
@@ -1020,11 +1129,15 @@ def main():
         for run in range(args.runs):
             log("run %d/%d: start-up, memory and %g s idle" % (run + 1, args.runs, args.idle))
             began = time.time()
-            write_ini(os.path.join(program.dir, "Selvane.ini"), IDLE_INI)
+            write_idle_inis()
             idle = idle_part(run, subjects, sessions, pulse, args)
             log("run %d/%d: %d alerts" % (run + 1, args.runs, args.alerts))
             alert = alert_part(run, program, alert_session, pulse, args) if args.alerts > 0 else None
-            runs.append({"idle": idle, "alert": alert, "began": began, "ended": time.time()})
+            alert_old = None
+            if old_program and args.alerts > 0:
+                log("run %d/%d: %d alerts of the old build" % (run + 1, args.runs, args.alerts))
+                alert_old = alert_part(run, old_program, alert_session, pulse, args)
+            runs.append({"idle": idle, "alert": alert, "alert_old": alert_old, "began": began, "ended": time.time()})
             f = per_run_figures(runs[-1])
             log("  start-up %s ms (floor %s), display worst %s ms, faked-minute onset worst %s ms, map worst %s ms, missed %s, doubled %s" % (
                 fmt(f["tavrel"].get("startup_ms")), fmt(f.get("floor", {}).get("startup_ms")),
@@ -1032,6 +1145,9 @@ def main():
                 fmt(f["tavrel"].get("map_max_ms")), f["tavrel"].get("alerts_missed"), f["tavrel"].get("alerts_doubled")))
     except KeyboardInterrupt:
         log("interrupted")
+    except BenchError as error:
+        failure = str(error)
+        log("benchmark error:", failure)
     finally:
         if real is not None and runs:
             # Each run takes the real minutes that began while it ran (the first also those before).
@@ -1046,6 +1162,8 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
         else:
             log("kept", work)
+    if failure:
+        sys.exit("the benchmark failed, its figures are void: " + failure)
     if not runs:
         sys.exit(1)
 

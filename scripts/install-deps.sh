@@ -44,9 +44,10 @@ test_packages=(
   stress-ng
 )
 
-# What the benchmark runs besides: xclock (a floor) and Debian's python3 with its X library.
+# What the benchmark runs besides: xclock (a floor), Debian's python3 with its X library, and
+# Hamlib's rigctld (the rig On the Air polls).
 # PipeWire with its PulseAudio server, session manager and a D-Bus session bus, for --server pipewire.
-bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib
+bench_packages=(openbox pulseaudio pulseaudio-utils libfaketime x11-apps python3 python3-xlib libhamlib-utils
   pipewire pipewire-pulse wireplumber dbus)
 
 # The desktop tests (tests/desktops/run.sh): GNOME Shell and KWin headless on Wayland, with XWayland,
