@@ -54,10 +54,11 @@ constexpr int latePlayMs = 2500;
 constexpr int loadWatchMs = 2000;
 
 // How long a sound took to start, in whole milliseconds, from the time since the call that started
-// it and the position it has reached; never more than it took.
-int startLatency(double elapsedMs, qint64 position)
+// it and the position it has reached, less the lead of that position over what is heard; never
+// more than it took.
+int startLatency(double elapsedMs, qint64 position, int leadMs)
 {
-    return int(std::floor(elapsedMs - double(position))) - positionLeadMs;
+    return int(std::floor(elapsedMs - double(position))) - leadMs;
 }
 
 // Opens a local sound file for reading, or gives null when it is not a regular file. On Unix the
@@ -130,6 +131,11 @@ void SoundPlayer::shutDown()
         m_player->setSource(QUrl());
         delete m_player;
         m_player = nullptr;
+    }
+    if (m_wavSound) {
+        m_wavSound->stop();
+        delete m_wavSound;
+        m_wavSound = nullptr;
     }
     m_sourceFile.reset();
     m_ended = true;
@@ -222,10 +228,8 @@ void SoundPlayer::take(Requests requests)
         m_volume = *requests.volume;
         if (m_audioOutput)
             m_audioOutput->setVolume(float(m_volume / 100.0));
-#ifdef Q_OS_WIN
         if (m_wavSound)
             m_wavSound->setVolume(float(m_volume / 100.0));
-#endif
     }
     if (m_player && m_startPending) {
         hold(requests);
@@ -243,14 +247,14 @@ void SoundPlayer::take(Requests requests)
     const bool needed = requests.prepare || requests.measure || requests.action == Action::Play;
     if (requests.source) {
         // A play loads the sound afresh anyway.
-        if (m_player && requests.action != Action::Play) {
+        if (m_wavSound && requests.action != Action::Play) {
             m_retryAllowed = false;
             setPlayerSource(*requests.source);
         } else
             m_source = *requests.source;
         scheduleLatencyProbe();
     }
-    if (!m_player && needed)
+    if (!m_wavSound && needed)
         createPlayer();
     if (requests.measure)
         m_latencyWanted = true;
@@ -265,16 +269,31 @@ void SoundPlayer::take(Requests requests)
     report();
 }
 
+// The output for WAV sounds, and what watches the audio outputs; the media player comes only for a
+// sound that is not a WAV (see setPlayerSource()).
 void SoundPlayer::createPlayer()
+{
+    m_wavSound = new WavSound(this);
+    m_wavSound->setVolume(float(m_volume / 100.0));
+    connect(m_wavSound, &WavSound::changed, this, &SoundPlayer::report);
+    // The outputs are watched from the start, so that a change of them is measured anew.
+    if (!m_devices) {
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
+            m_outputChanged = true;
+            scheduleLatencyProbe();
+        });
+    }
+    setPlayerSource(m_source);
+}
+
+void SoundPlayer::createMediaPlayer()
 {
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(float(m_volume / 100.0));
-#ifdef Q_OS_WIN
-    m_wavSound = new WavSound(this);
-    m_wavSound->setVolume(float(m_volume / 100.0));
-#endif
+    m_audioOutput->setMuted(m_wavSound->isMuted());
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::report);
     connect(m_player, &QMediaPlayer::errorChanged, this, &SoundPlayer::report);
@@ -300,28 +319,89 @@ void SoundPlayer::createPlayer()
         });
 #endif
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &SoundPlayer::retryFailedStart);
-    // The outputs are watched from the start, so that a change of them is measured anew.
-    if (!m_devices) {
-        m_devices = new QMediaDevices(this);
-        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this]() {
-            m_outputChanged = true;
-            scheduleLatencyProbe();
-        });
-    }
-    setPlayerSource(m_source);
 }
 
 void SoundPlayer::report()
 {
-    if (m_player) {
+    if (m_wavSound && m_wavSound->hasSource()) {
+        m_status.source = m_wavSound->source();
+        m_status.playbackState
+            = m_wavSound->isPlaying() ? QMediaPlayer::PlayingState : QMediaPlayer::StoppedState;
+        m_status.mediaStatus = m_wavSound->isInvalid() ? QMediaPlayer::InvalidMedia
+            : m_wavSound->isPlaying()                  ? QMediaPlayer::BufferedMedia
+            : m_wavSound->hasEnded()                   ? QMediaPlayer::EndOfMedia
+                                                       : QMediaPlayer::LoadedMedia;
+        m_status.error
+            = m_wavSound->isInvalid() ? QMediaPlayer::ResourceError : QMediaPlayer::NoError;
+        m_status.position = m_wavSound->position();
+        m_status.muted = m_wavSound->isMuted();
+    } else if (m_player) {
         m_status.source = m_player->source();
         m_status.playbackState = m_player->playbackState();
         m_status.mediaStatus = m_player->mediaStatus();
         m_status.error = m_player->error();
         m_status.position = m_player->position();
         m_status.muted = m_audioOutput->isMuted();
+    } else if (m_wavSound) {
+        m_status.source = QUrl();
+        m_status.playbackState = QMediaPlayer::StoppedState;
+        m_status.mediaStatus = QMediaPlayer::NoMedia;
+        m_status.error = QMediaPlayer::NoError;
+        m_status.position = 0;
+        m_status.muted = m_wavSound->isMuted();
     }
     emit statusChanged(m_status);
+}
+
+bool SoundPlayer::playsWav() const
+{
+    return m_wavSound && m_wavSound->hasSource();
+}
+
+qint64 SoundPlayer::position() const
+{
+    if (playsWav())
+        return m_wavSound->position();
+    return m_player ? m_player->position() : 0;
+}
+
+QMediaPlayer::MediaStatus SoundPlayer::mediaStatus() const
+{
+    if (playsWav())
+        return m_wavSound->isInvalid() ? QMediaPlayer::InvalidMedia : QMediaPlayer::LoadedMedia;
+    return m_player ? m_player->mediaStatus() : QMediaPlayer::NoMedia;
+}
+
+bool SoundPlayer::hasPlayableSource() const
+{
+    return playsWav() || (m_player && !m_player->source().isEmpty());
+}
+
+bool SoundPlayer::isMuted() const
+{
+    return m_wavSound && m_wavSound->isMuted();
+}
+
+void SoundPlayer::setMuted(bool muted)
+{
+    if (m_wavSound)
+        m_wavSound->setMuted(muted);
+    if (m_audioOutput)
+        m_audioOutput->setMuted(muted);
+}
+
+void SoundPlayer::stopOutputs()
+{
+    if (m_wavSound)
+        m_wavSound->stop();
+    if (m_player)
+        m_player->stop();
+}
+
+int SoundPlayer::positionLead() const
+{
+    // The audio output's position is what the server has played out.
+    return playsWav() ? 0 : positionLeadMs;
 }
 
 void SoundPlayer::playNow(Clock::time_point requestedAt)
@@ -343,7 +423,7 @@ void SoundPlayer::playNow(Clock::time_point requestedAt)
 
 void SoundPlayer::stopNow()
 {
-    if (!m_player)
+    if (!m_wavSound)
         return;
     if (m_probing)
         endLatencyProbe();
@@ -352,33 +432,26 @@ void SoundPlayer::stopNow()
         m_probePoll->stop();
     }
     m_soundAsked = false;
-    m_player->stop();
+    stopOutputs();
     startShown();
-#ifdef Q_OS_WIN
-    m_wavSound->stop();
-#endif
 }
 
+// The file is looked at again for each play, as it may have been replaced since.
 void SoundPlayer::restartPlayer(bool counted)
 {
-    m_player->stop();
+    stopOutputs();
     // A source that has sat loaded and stopped plays late: Qt 6.4's GStreamer player drops as much
     // of the start as the time it waited (all of it after a few seconds). Loading it afresh makes
-    // every alert start at once, from its beginning. The file is looked at again each time, as it
-    // may have been replaced since.
-#ifdef Q_OS_WIN
-    m_wavSound->stop();
-#endif
-    m_player->setSource(QUrl());
+    // every alert start at once, from its beginning.
+    if (m_player)
+        m_player->setSource(QUrl());
     setPlayerSource(m_source);
-#ifdef Q_OS_WIN
-    if (m_wavSound->hasSource()) {
-        m_wavSound->play();
-        m_status.plays += counted ? 1 : 0;
+    if (playsWav()) {
+        if (m_wavSound->play())
+            m_status.plays += counted ? 1 : 0;
         return;
     }
-#endif
-    if (!m_player->source().isEmpty()) {
+    if (m_player && !m_player->source().isEmpty()) {
         m_player->play();
         m_status.plays += counted ? 1 : 0;
         watchStart();
@@ -401,7 +474,8 @@ void SoundPlayer::retryFailedStart(QMediaPlayer::MediaStatus status)
     QMetaObject::invokeMethod(
         this,
         [this, plays]() {
-            if (!m_player || !m_soundAsked || m_status.plays != plays || m_startPending
+            if (!m_player || playsWav() || !m_soundAsked || m_status.plays != plays
+                || m_startPending
                 || waitsForLoad())
                 return;
             restartPlayer(false);
@@ -457,7 +531,7 @@ void SoundPlayer::hold(const Requests &requests)
     if (requests.action != Action::None) {
         m_heldAction = requests.action;
         m_heldPlayAt = requests.playRequestedAt;
-        m_audioOutput->setMuted(true);
+        setMuted(true);
     }
     if (m_heldAction != Action::None && msSince(m_startedAt) >= startWatchMs)
         startOverdue();
@@ -467,7 +541,7 @@ void SoundPlayer::hold(const Requests &requests)
 // was asked since.
 void SoundPlayer::takeUpHeld()
 {
-    if (!m_player || m_startPending)
+    if (!m_wavSound || m_startPending)
         return;
     if (std::exchange(m_startSeenLate, false) && m_heldAction == Action::None)
         m_heldAction = Action::Stop;
@@ -509,8 +583,8 @@ void SoundPlayer::loadOverdue()
 // too long is dropped.
 void SoundPlayer::takeHeld(Requests &requests)
 {
-    if (m_audioOutput && m_audioOutput->isMuted() != m_probing)
-        m_audioOutput->setMuted(m_probing);
+    if (m_wavSound && isMuted() != m_probing)
+        setMuted(m_probing);
     const Action held = std::exchange(m_heldAction, Action::None);
     if (requests.action == Action::None && held == Action::Play
         && msSince(m_heldPlayAt) <= latePlayMs) {
@@ -560,7 +634,8 @@ void SoundPlayer::startOverdue()
         scheduleLatencyProbe();
     }
     leavePlayer();
-    createPlayer();
+    createMediaPlayer();
+    setPlayerSource(m_source);
     takeUpHeld();
 }
 
@@ -608,34 +683,44 @@ void SoundPlayer::leavePlayer()
 
 // A source the player must not open (a named pipe, a device, a directory, a file far larger than
 // any sound) leaves it without one, silent like a missing file; the next play looks at the file
-// again.
+// again. A PCM WAV sound (every packaged one) goes to the audio output itself, read and decoded
+// here once; only another kind of file needs the media player, made for it then.
 //
-// A local file goes to the player as an open device rather than as a URL: the player then reads
-// it through this thread, so its decoder finds the stream only after the call that loads it has
-// returned. Given a URL, Qt 6.4's GStreamer player reads the file on a streaming thread, and when
-// its decoder connects the audio output there while the loading call is still seeking the new
-// pipeline, each side waits for a lock the other holds: the loading thread never returns.
+// A local file goes to the media player as an open device rather than as a URL: the player then
+// reads it through this thread, so its decoder finds the stream only after the call that loads it
+// has returned. Given a URL, Qt 6.4's GStreamer player reads the file on a streaming thread, and
+// when its decoder connects the audio output there while the loading call is still seeking the
+// new pipeline, each side waits for a lock the other holds: the loading thread never returns.
 void SoundPlayer::setPlayerSource(const QUrl &source)
 {
     m_source = source;
     std::unique_ptr<QFile> previous = std::move(m_sourceFile);
-#ifdef Q_OS_WIN
-    // On Windows a WAV sound goes to the audio output (WASAPI) itself: Media Foundation's player
-    // plays nothing under Wine. The player keeps the formats only it decodes, and what is refused
-    // below.
-    const bool oversized
-        = source.isLocalFile() && QFileInfo(source.toLocalFile()).size() > maxSoundFileBytes;
-    if (isSafeToOpen(source) && !oversized && m_wavSound->setSource(source)) {
-        m_player->setSource(QUrl());
-        return;
-    }
-#endif
+    const auto toMediaPlayer = [this](const QUrl &url, QFile *file) {
+        m_wavSound->clearSource();
+        if (!m_player && url.isEmpty())
+            return;
+        if (!m_player)
+            createMediaPlayer();
+        if (file)
+            m_player->setSourceDevice(file, url);
+        else
+            m_player->setSource(url);
+    };
+    const auto toWavSound = [this](const QUrl &url, QIODevice *file) {
+        if (!m_wavSound->setSource(url, file) && file)
+            return false;
+        if (m_player)
+            m_player->setSource(QUrl());
+        return true;
+    };
     if (!isSafeToOpen(source)) {
-        m_player->setSource(QUrl());
+        toMediaPlayer(QUrl(), nullptr);
         return;
     }
     if (!source.isLocalFile()) {
-        m_player->setSource(source);
+        QFile resource(QLatin1Char(':') + source.path());
+        if (!resource.open(QIODevice::ReadOnly) || !toWavSound(source, &resource))
+            toMediaPlayer(source, nullptr);
         return;
     }
     m_sourceFile = openSoundFile(source.toLocalFile());
@@ -647,13 +732,20 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
                 qUtf8Printable(m_refusedFile), m_sourceFile->size());
         }
         m_sourceFile.reset();
-        m_player->setSource(QUrl());
+        toMediaPlayer(QUrl(), nullptr);
         return;
     }
-    if (m_sourceFile)
-        m_player->setSourceDevice(m_sourceFile.get(), source);
-    else
-        m_player->setSource(source); // missing: the player reports it, and nothing sounds
+    if (!m_sourceFile) {
+        // Missing: nothing sounds, and the status says so.
+        toWavSound(source, nullptr);
+        return;
+    }
+    if (toWavSound(source, m_sourceFile.get())) {
+        m_sourceFile.reset();
+        return;
+    }
+    m_sourceFile->seek(0);
+    toMediaPlayer(source, m_sourceFile.get());
 }
 
 void SoundPlayer::scheduleLatencyProbe()
@@ -674,7 +766,7 @@ double SoundPlayer::msSince(Clock::time_point start) const
 // instant never sounds before it.
 void SoundPlayer::startLatencyProbe()
 {
-    if (!m_player || m_player->source().isEmpty())
+    if (!hasPlayableSource())
         return;
     if (m_startPending) {
         m_probeDelay->start();
@@ -691,7 +783,7 @@ void SoundPlayer::startLatencyProbe()
         m_probeReloads = 0;
         m_probeBest = m_outputChanged || m_outputLatency <= 0 ? -1 : m_outputLatency;
         m_outputChanged = false;
-        m_audioOutput->setMuted(true);
+        setMuted(true);
     }
     m_probeStart = Clock::now();
     restartPlayer();
@@ -705,6 +797,8 @@ void SoundPlayer::startLatencyProbe()
 // player (Qt 6.4) is playing as soon as play() returns.
 bool SoundPlayer::playerBusy() const
 {
+    if (playsWav())
+        return m_wavSound->isPlaying();
     return m_player->playbackState() == QMediaPlayer::PlayingState
         || (m_soundAsked && m_player->mediaStatus() == QMediaPlayer::LoadingMedia);
 }
@@ -712,20 +806,20 @@ bool SoundPlayer::playerBusy() const
 void SoundPlayer::checkLatencyProbe()
 {
     const double elapsedMs = msSince(m_probeStart);
-    const qint64 position = m_player->position();
+    const qint64 position = this->position();
     if (m_watchingStart) {
         if (position <= 0 && elapsedMs <= latencyProbeGiveUpMs)
             return;
         m_watchingStart = false;
         m_probePoll->stop();
-        const int latency = startLatency(elapsedMs, position);
+        const int latency = startLatency(elapsedMs, position, positionLead());
         if (position > 0 && latency > 0 && latency < m_outputLatency)
             setOutputLatency(latency);
         return;
     }
     // A run whose sound failed to load (see retryFailedStart) tells nothing of the output: it is
     // run again, on the next turn.
-    if (position <= 0 && m_player->mediaStatus() == QMediaPlayer::InvalidMedia
+    if (position <= 0 && mediaStatus() == QMediaPlayer::InvalidMedia
         && m_probeReloads < latencyProbeRuns) {
         ++m_probeReloads;
         m_probePoll->stop();
@@ -746,10 +840,10 @@ void SoundPlayer::checkLatencyProbe()
         }
         return;
     }
-    const int latency = std::max(0, startLatency(elapsedMs, position));
+    const int latency = std::max(0, startLatency(elapsedMs, position, positionLead()));
     m_probeBest = m_probeBest < 0 ? latency : std::min(m_probeBest, latency);
     startShown();
-    m_player->stop();
+    stopOutputs();
     // What was asked during this run (held while its start was not seen) comes before the next
     // run: a play would otherwise wait for the whole measurement, and a stop outlast it.
     const bool asked = m_heldAction != Action::None || m_heldSource || m_heldSerial != 0;
@@ -770,8 +864,8 @@ void SoundPlayer::endLatencyProbe()
     m_probing = false;
     // A sound not yet started stays muted until it is: it is not called meanwhile.
     if (!m_startPending)
-        m_player->stop();
-    m_audioOutput->setMuted(m_startPending);
+        stopOutputs();
+    setMuted(m_startPending);
     if (m_probeRuns < latencyProbeRuns) {
         scheduleLatencyProbe();
         return;

@@ -121,7 +121,16 @@ private:
     template <typename Change> quint64 post(Change change);
     void serve();
     void createPlayer();
+    void createMediaPlayer();
     void report();
+    bool playsWav() const;
+    bool hasPlayableSource() const;
+    qint64 position() const;
+    QMediaPlayer::MediaStatus mediaStatus() const;
+    bool isMuted() const;
+    void setMuted(bool muted);
+    void stopOutputs();
+    int positionLead() const;
     void playNow(Clock::time_point requestedAt);
     void stopNow();
     void setPlayerSource(const QUrl &source);
@@ -155,11 +164,9 @@ private:
     std::atomic<bool> m_playersLeft { false };
 
     // Everything below belongs to the player's thread.
-    QMediaPlayer *m_player = nullptr;
+    WavSound *m_wavSound = nullptr; // plays the WAV sources; made when the player is
+    QMediaPlayer *m_player = nullptr; // plays any other sound, made for the first one
     QAudioOutput *m_audioOutput = nullptr;
-#ifdef Q_OS_WIN
-    WavSound *m_wavSound = nullptr; // plays the WAV sources, see setPlayerSource()
-#endif
     QMediaDevices *m_devices = nullptr;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads

@@ -5,11 +5,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -20,6 +22,9 @@
 #endif
 
 namespace {
+
+// How long after its length a sound still playing is taken to have ended.
+constexpr qint64 endSlackMs = 1000;
 
 // The header of a RIFF chunk: its id and the size of its data.
 struct ChunkHeader
@@ -265,80 +270,172 @@ QAudioFormat WavSound::mixFormat(const QAudioDevice &output)
 
 bool WavSound::setSource(const QUrl &source)
 {
-    const QUrl wanted = isPcmWav(source) ? source : QUrl();
-    if (wanted != m_source) {
-        m_source = wanted;
-        load();
-    }
-    return !m_source.isEmpty();
+    QFile file(source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path()
+            : source.isLocalFile()                     ? source.toLocalFile()
+                                                       : QString());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return setSource(QUrl(), nullptr);
+    return setSource(source, &file);
+}
+
+bool WavSound::setSource(const QUrl &source, QIODevice *file)
+{
+    m_source = source;
+    if (!load(file) && file)
+        m_source.clear();
+    emit changed();
+    return !m_source.isEmpty() && file;
 }
 
 // Reads the source and makes an output for it, so that a play starts at once: the default output
 // at this time, its stream in the output's own format.
-void WavSound::load()
+bool WavSound::load(QIODevice *file)
 {
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
-    }
+    stop();
+    delete m_sink;
+    m_sink = nullptr;
     delete m_buffer;
     m_buffer = nullptr;
     m_samples.clear();
-    if (m_source.isEmpty())
-        return;
+    m_ended = false;
+    if (m_source.isEmpty() || !file)
+        return false;
+    QAudioFormat format;
+    const QByteArray samples = readPcmWav(file, &format);
+    if (samples.isEmpty())
+        return false;
     if (!m_devices) {
         m_devices = new QMediaDevices(this);
         connect(
             m_devices, &QMediaDevices::audioOutputsChanged, this, &WavSound::followDefaultOutput);
+        m_progress = new QTimer(this);
+        m_progress->setInterval(50);
+        connect(m_progress, &QTimer::timeout, this, &WavSound::progress);
     }
-    QFile file(m_source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + m_source.path()
-                                                         : m_source.toLocalFile());
-    QAudioFormat format;
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray samples = readPcmWav(&file, &format);
     m_output = QMediaDevices::defaultAudioOutput();
-    if (samples.isEmpty() || m_output.isNull())
-        return;
+    if (m_output.isNull()) {
+        // Kept, so that an output that comes later plays it.
+        m_samples = samples;
+        m_format = format;
+        return true;
+    }
+    makeSink(samples, format);
+    return true;
+}
+
+void WavSound::makeSink(const QByteArray &samples, const QAudioFormat &format)
+{
     QAudioFormat mix = mixFormat(m_output);
     if (!mix.isValid())
         mix = format;
     m_samples = convert(samples, format, mix);
+    m_format = mix;
     m_buffer = new QBuffer(&m_samples, this);
     m_buffer->open(QIODevice::ReadOnly);
     m_sink = new QAudioSink(m_output, mix, this);
-    m_sink->setVolume(m_volume);
+    applyVolume();
+    connect(m_sink, &QAudioSink::stateChanged, this, &WavSound::sinkStateChanged);
 }
 
 void WavSound::followDefaultOutput()
 {
-    if (m_source.isEmpty() || QMediaDevices::defaultAudioOutput() == m_output)
+    if (m_source.isEmpty() || m_samples.isEmpty()
+        || (m_sink && QMediaDevices::defaultAudioOutput() == m_output))
         return;
-    const bool playing = m_sink && m_sink->state() == QAudio::ActiveState;
-    load();
+    const bool playing = m_playing;
+    stop();
+    delete m_sink;
+    m_sink = nullptr;
+    delete m_buffer;
+    m_buffer = nullptr;
+    const QByteArray samples = std::exchange(m_samples, QByteArray());
+    const QAudioFormat format = m_format;
+    m_output = QMediaDevices::defaultAudioOutput();
+    if (m_output.isNull()) {
+        m_samples = samples;
+        return;
+    }
+    makeSink(samples, format);
     if (playing)
         play();
 }
 
-void WavSound::play()
+bool WavSound::play()
 {
     if (!m_sink)
-        return;
+        return false;
     m_sink->stop();
     m_buffer->seek(0);
+    m_ended = false;
+    m_playing = true;
     m_sink->start(m_buffer);
+    m_started.start();
+    m_progress->start();
+    emit changed();
+    return true;
 }
 
+// The sink reports its stop, which is then no longer taken for the end of the sound.
 void WavSound::stop()
 {
+    const bool wasPlaying = std::exchange(m_playing, false);
+    if (m_progress)
+        m_progress->stop();
     if (m_sink)
         m_sink->stop();
+    if (wasPlaying)
+        emit changed();
+}
+
+// The sink falls idle once it has played every sample handed to it: the sound's end. A stream
+// that fails (its server gone) ends the play as well; the next play opens a new one.
+void WavSound::sinkStateChanged()
+{
+    if (!m_playing)
+        return;
+    const QAudio::State state = m_sink->state();
+    if (state == QAudio::IdleState || state == QAudio::StoppedState) {
+        m_ended = state == QAudio::IdleState && m_buffer->atEnd();
+        stop();
+    }
+}
+
+// The sound has ended once the output has played all of it. Qt's PulseAudio output does not always
+// fall idle then (Qt 6.4: now and then it stays active after the first stream of a new server
+// connection), so the end is also taken from the position, and, where that stops moving, from the
+// time since the start.
+void WavSound::progress()
+{
+    const qint64 lengthMs = m_format.durationForBytes(qint32(m_samples.size())) / 1000;
+    if (m_playing && (position() >= lengthMs || m_started.elapsed() > lengthMs + endSlackMs)) {
+        m_ended = true;
+        stop();
+        return;
+    }
+    emit changed();
+}
+
+qint64 WavSound::position() const
+{
+    return m_sink && m_playing ? m_sink->processedUSecs() / 1000 : 0;
 }
 
 void WavSound::setVolume(float volume)
 {
     m_volume = volume;
+    applyVolume();
+}
+
+void WavSound::setMuted(bool muted)
+{
+    if (std::exchange(m_muted, muted) == muted)
+        return;
+    applyVolume();
+    emit changed();
+}
+
+void WavSound::applyVolume()
+{
     if (m_sink)
-        m_sink->setVolume(volume);
+        m_sink->setVolume(m_muted ? 0.0f : m_volume);
 }

@@ -4,6 +4,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QUrl>
 
@@ -11,12 +12,16 @@ class QAudioSink;
 class QBuffer;
 class QIODevice;
 class QMediaDevices;
+class QTimer;
 
-// Plays a WAV file of PCM samples through Qt's audio output (QAudioSink; on Windows a WASAPI
-// stream) instead of a media player. On Windows the media player goes through Media Foundation,
-// which under Wine opens no stream at all. The samples are converted here to the format the
-// output mixes in, so the output takes them as they are: Qt's own conversion on Windows is a
-// Media Foundation resampler, which Wine lacks as well. The sound follows the default output.
+// Plays a WAV file of PCM samples through Qt's audio output (QAudioSink: a PulseAudio stream on
+// Linux, a WASAPI stream on Windows) instead of a media player: the samples are decoded once, when
+// the sound is chosen, so a play only opens a stream and hands them over. That starts a sound in a
+// few milliseconds where a media player builds a decoding pipeline for each play, and it keeps the
+// media framework (GStreamer, FFmpeg, Media Foundation) out of the process. The samples are
+// converted here to the format the output mixes in, so the output takes them as they are (on
+// Windows Qt's own conversion is a Media Foundation resampler, which Wine lacks). The sound
+// follows the default output.
 class WavSound : public QObject
 {
     Q_OBJECT
@@ -39,23 +44,54 @@ public:
     // one it prefers where the platform does not tell.
     static QAudioFormat mixFormat(const QAudioDevice &output);
 
-    // Takes the source when it is a PCM WAV resource or file and gives true; otherwise drops the
-    // source it had and gives false.
+    // Takes the source read from `file` when it is a PCM WAV and gives true; otherwise drops the
+    // source it had and gives false. A null file stands for one that is not there: the source is
+    // kept, and plays nothing (isInvalid()).
+    bool setSource(const QUrl &source, QIODevice *file);
+    // The same, reading a resource or a local file itself; anything else is not taken.
     bool setSource(const QUrl &source);
+    void clearSource() { setSource(QUrl(), nullptr); }
+    QUrl source() const { return m_source; }
     bool hasSource() const { return !m_source.isEmpty(); }
+    // The source has no sound to play: a missing file, or no audio output to play it on.
+    bool isInvalid() const { return hasSource() && !m_sink; }
 
-    // Plays the source from its beginning, also when it is playing already.
-    void play();
+    // Plays the source from its beginning, also when it is playing already; false when there is
+    // nothing to play.
+    bool play();
     void stop();
     void setVolume(float volume);
+    // Muted, the sound plays on at no volume.
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
+
+    bool isPlaying() const { return m_playing; }
+    // Whether the last play reached the sound's end.
+    bool hasEnded() const { return m_ended; }
+    // Milliseconds of the sound played out since the play began, as the output reports them.
+    qint64 position() const;
+
+signals:
+    // The sound started, stopped or ended, or played on (every few tens of milliseconds).
+    void changed();
 
 private:
-    void load();
+    bool load(QIODevice *file);
+    void makeSink(const QByteArray &samples, const QAudioFormat &format);
     void followDefaultOutput();
+    void sinkStateChanged();
+    void progress();
+    void applyVolume();
 
     QUrl m_source;
     float m_volume = 1.0f;
-    QByteArray m_samples; // in the output's mix format
+    bool m_muted = false;
+    bool m_playing = false;
+    bool m_ended = false;
+    QTimer *m_progress = nullptr;
+    QElapsedTimer m_started;
+    QByteArray m_samples; // in the output's mix format, or as read while there is no output
+    QAudioFormat m_format; // of m_samples
     QBuffer *m_buffer = nullptr;
     QAudioSink *m_sink = nullptr;
     QMediaDevices *m_devices = nullptr;
