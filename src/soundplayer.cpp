@@ -276,6 +276,7 @@ void SoundPlayer::createPlayer()
     m_wavSound = new WavSound(this);
     m_wavSound->setVolume(float(m_volume / 100.0));
     connect(m_wavSound, &WavSound::changed, this, &SoundPlayer::report);
+    connect(m_wavSound, &WavSound::failed, this, &SoundPlayer::wavOutputFailed);
     // The outputs are watched from the start, so that a change of them is measured anew.
     if (!m_devices) {
         m_devices = new QMediaDevices(this);
@@ -351,6 +352,29 @@ void SoundPlayer::report()
         m_status.muted = m_wavSound->isMuted();
     }
     emit statusChanged(m_status);
+}
+
+// Qt's PulseAudio output keeps one connection to the server for the whole process, and does not
+// make a new one once that has failed (the server stopped long enough for it to time out, or
+// ended): every stream it opens after that fails. The media player connects anew for each sound,
+// so from then on it plays every sound, WAV or not; a sound that failed just now is played again
+// through it, unless it would come too late.
+void SoundPlayer::wavOutputFailed()
+{
+    if (m_wavFailed)
+        return;
+    m_wavFailed = true;
+    qWarning("The audio output lost its sound server: sounds go through the media player from now");
+    const bool replay = m_soundAsked && msSince(m_playAskedAt) <= latePlayMs;
+    QMetaObject::invokeMethod(
+        this,
+        [this, replay]() {
+            setPlayerSource(m_source);
+            if (replay)
+                restartPlayer(false);
+            report();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SoundPlayer::playsWav() const
@@ -707,6 +731,10 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
             m_player->setSource(url);
     };
     const auto toWavSound = [this](const QUrl &url, QIODevice *file) {
+        if (m_wavFailed && file) {
+            m_wavSound->clearSource();
+            return false;
+        }
         if (!m_wavSound->setSource(url, file) && file)
             return false;
         if (m_player)

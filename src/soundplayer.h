@@ -124,6 +124,7 @@ private:
     void createMediaPlayer();
     void report();
     bool playsWav() const;
+    void wavOutputFailed();
     bool hasPlayableSource() const;
     qint64 position() const;
     QMediaPlayer::MediaStatus mediaStatus() const;
@@ -167,6 +168,7 @@ private:
     WavSound *m_wavSound = nullptr; // plays the WAV sources; made when the player is
     QMediaPlayer *m_player = nullptr; // plays any other sound, made for the first one
     QAudioOutput *m_audioOutput = nullptr;
+    bool m_wavFailed = false; // the audio output's server connection failed: see wavOutputFailed()
     QMediaDevices *m_devices = nullptr;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads

@@ -25,6 +25,8 @@ namespace {
 
 // How long after its length a sound still playing is taken to have ended.
 constexpr qint64 endSlackMs = 1000;
+// Far longer than a stream takes to begin playing.
+constexpr qint64 noStartMs = 1000;
 
 // The header of a RIFF chunk: its id and the size of its data.
 struct ChunkHeader
@@ -369,6 +371,11 @@ bool WavSound::play()
     m_ended = false;
     m_playing = true;
     m_sink->start(m_buffer);
+    if (m_sink->error() != QAudio::NoError) {
+        m_playing = false;
+        emit failed();
+        return false;
+    }
     m_started.start();
     m_progress->start();
     emit changed();
@@ -396,7 +403,10 @@ void WavSound::sinkStateChanged()
     const QAudio::State state = m_sink->state();
     if (state == QAudio::IdleState || state == QAudio::StoppedState) {
         m_ended = state == QAudio::IdleState && m_buffer->atEnd();
+        const bool broken = state == QAudio::StoppedState && m_sink->error() != QAudio::NoError;
         stop();
+        if (broken)
+            emit failed();
     }
 }
 
@@ -406,6 +416,13 @@ void WavSound::sinkStateChanged()
 // time since the start.
 void WavSound::progress()
 {
+    // A stream that has not begun long after its start: the output's connection to the server
+    // is gone (Qt reports no error for it).
+    if (m_playing && position() <= 0 && m_started.elapsed() > noStartMs) {
+        stop();
+        emit failed();
+        return;
+    }
     const qint64 lengthMs = m_format.durationForBytes(qint32(m_samples.size())) / 1000;
     if (m_playing && (position() >= lengthMs || m_started.elapsed() > lengthMs + endSlackMs)) {
         m_ended = true;

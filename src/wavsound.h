@@ -74,6 +74,8 @@ public:
 signals:
     // The sound started, stopped or ended, or played on (every few tens of milliseconds).
     void changed();
+    // The output failed to open a stream, or lost it (its sound server gone).
+    void failed();
 
 private:
     bool load(QIODevice *file);
