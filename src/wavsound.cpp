@@ -1,6 +1,8 @@
 // PCM WAV sounds played straight to the audio output.
 #include "wavsound.h"
 
+#include "audioserver.h"
+
 #include <QAudioSink>
 #include <QBuffer>
 #include <QFile>
@@ -27,6 +29,8 @@ namespace {
 constexpr qint64 endSlackMs = 1000;
 // Far longer than a stream takes to begin playing.
 constexpr qint64 noStartMs = 1000;
+// How long the sound server is given to answer before a call to the output.
+constexpr int serverCheckMs = 250;
 
 // The header of a RIFF chunk: its id and the size of its data.
 struct ChunkHeader
@@ -158,8 +162,49 @@ WavSound::WavSound(QObject *parent)
 
 WavSound::~WavSound()
 {
-    if (m_sink)
-        m_sink->stop();
+    releaseSink();
+}
+
+// Qt's PulseAudio output waits without end for a server that does not answer (one stopped rather
+// than ended), in any call that opens or closes a stream: a start, a stop or the destruction of an
+// output whose stream is open. Such a wait never returns, also once the server goes on (Qt 6.4:
+// its connection times out meanwhile, and the call waits for a stream that will never come), and
+// the thread is lost. An output in use is therefore only called once the server has just answered
+// (a local server answers within a millisecond). An answer is not kept: a server stopped just after
+// a sound was stopped would otherwise catch the next play.
+bool WavSound::serverAnswers()
+{
+    if (!AudioServer::answers(serverCheckMs)) {
+        if (!std::exchange(m_silenceLogged, true))
+            qWarning("The sound server does not answer: alerts are silent until it does");
+        return false;
+    }
+    if (std::exchange(m_silenceLogged, false))
+        qWarning("The sound server answers again");
+    return true;
+}
+
+// Destroys the output, unless its stream is open while the server does not answer: it is then
+// left as it is, silent, to the end of the process.
+void WavSound::releaseSink()
+{
+    if (!m_sink)
+        return;
+    QAudioSink *sink = std::exchange(m_sink, nullptr);
+    sink->disconnect(this);
+    if (sink->state() == QAudio::StoppedState || serverAnswers()) {
+        delete sink;
+        return;
+    }
+    // It may go on reading, from a copy of the samples of its own.
+    sink->setVolume(0.0f);
+    sink->setParent(nullptr);
+    m_buffer->close();
+    m_buffer->setBuffer(nullptr);
+    m_buffer->setData(m_samples);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_buffer->setParent(nullptr);
+    m_buffer = nullptr;
 }
 
 QByteArray WavSound::readPcmWav(QIODevice *device, QAudioFormat *format)
@@ -294,8 +339,7 @@ bool WavSound::setSource(const QUrl &source, QIODevice *file)
 bool WavSound::load(QIODevice *file)
 {
     stop();
-    delete m_sink;
-    m_sink = nullptr;
+    releaseSink();
     delete m_buffer;
     m_buffer = nullptr;
     m_samples.clear();
@@ -346,8 +390,7 @@ void WavSound::followDefaultOutput()
         return;
     const bool playing = m_playing;
     stop();
-    delete m_sink;
-    m_sink = nullptr;
+    releaseSink();
     delete m_buffer;
     m_buffer = nullptr;
     const QByteArray samples = std::exchange(m_samples, QByteArray());
@@ -364,8 +407,9 @@ void WavSound::followDefaultOutput()
 
 bool WavSound::play()
 {
-    if (!m_sink)
+    if (!m_sink || !serverAnswers())
         return false;
+    applyVolume();
     m_sink->stop();
     m_buffer->seek(0);
     m_ended = false;
@@ -388,8 +432,12 @@ void WavSound::stop()
     const bool wasPlaying = std::exchange(m_playing, false);
     if (m_progress)
         m_progress->stop();
-    if (m_sink)
-        m_sink->stop();
+    if (m_sink && m_sink->state() != QAudio::StoppedState) {
+        if (serverAnswers())
+            m_sink->stop();
+        else
+            m_sink->setVolume(0.0f); // stopped by the next play, heard no more meanwhile
+    }
     if (wasPlaying)
         emit changed();
 }

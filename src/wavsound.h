@@ -84,6 +84,8 @@ private:
     void sinkStateChanged();
     void progress();
     void applyVolume();
+    bool serverAnswers();
+    void releaseSink();
 
     QUrl m_source;
     float m_volume = 1.0f;
@@ -92,6 +94,7 @@ private:
     bool m_ended = false;
     QTimer *m_progress = nullptr;
     QElapsedTimer m_started;
+    bool m_silenceLogged = false;
     QByteArray m_samples; // in the output's mix format, or as read while there is no output
     QAudioFormat m_format; // of m_samples
     QBuffer *m_buffer = nullptr;
