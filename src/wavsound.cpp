@@ -27,8 +27,6 @@ namespace {
 
 // How long after its length a sound still playing is taken to have ended.
 constexpr qint64 endSlackMs = 1000;
-// Far longer than a stream takes to begin playing.
-constexpr qint64 noStartMs = 1000;
 // How long the sound server is given to answer before a call to the output.
 constexpr int serverCheckMs = 250;
 
@@ -464,13 +462,6 @@ void WavSound::sinkStateChanged()
 // time since the start.
 void WavSound::progress()
 {
-    // A stream that has not begun long after its start: the output's connection to the server
-    // is gone (Qt reports no error for it).
-    if (m_playing && position() <= 0 && m_started.elapsed() > noStartMs) {
-        stop();
-        emit failed();
-        return;
-    }
     const qint64 lengthMs = m_format.durationForBytes(qint32(m_samples.size())) / 1000;
     if (m_playing && (position() >= lengthMs || m_started.elapsed() > lengthMs + endSlackMs)) {
         m_ended = true;
