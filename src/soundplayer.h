@@ -13,11 +13,16 @@
 #include <optional>
 #include <vector>
 
+// Every WAV sound plays through the audio output (WavSound); the media player, and the two guards
+// below, serve only a custom sound in another format (MP3, Ogg, float or 24-bit WAV).
+//
 // Qt 6.8's FFmpeg player (the default from Qt 6.5) starts a sound on a thread of its own, which
 // waits without end for a PulseAudio stream that failed while it was being opened (a server that
 // has not answered for 30 s, stopped rather than ended); every later call that stops, loads or
 // destroys that player waits for that thread in turn. Such a player is left alone until its sound
-// is seen to start, and given up for a new one once the server answers again.
+// is seen to start, and given up for a new one once the server answers again. No Qt bug report
+// for it was found; it can go once reliability_sound_server_stopped passes with a custom non-WAV
+// sound without it.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && defined(Q_OS_LINUX)
 #define TAVREL_PLAYER_MAY_HANG
 #endif
@@ -27,7 +32,7 @@
 // meanwhile (stop, a new source) waits for the load, which waits for the thread: the call returns
 // after GStreamer's time-out of 1 s, and the next source sometimes fails to load ("Internal data
 // stream error"), leaving the sound silent. Requests are held while the player loads, and taken
-// up once it has loaded.
+// up once it has loaded. It goes with Qt 6.4 (Debian 12).
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #define TAVREL_PLAYER_LOADS_ON_ITS_THREAD
 #endif
