@@ -66,6 +66,7 @@ private slots:
     void wavSoundTakesPcmWavOnly();
     void wavSoundConverts_data();
     void wavSoundConverts();
+    void onlyOtherFormatsNeedTheMediaFramework();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Selvane.ini")); }
@@ -981,6 +982,64 @@ void TestSettingsManager::wavSoundConverts()
     QFETCH(QAudioFormat, to);
     QFETCH(QByteArray, converted);
     QCOMPARE(WavSound::convert(samples, from, to).toHex(' '), converted.toHex(' '));
+}
+
+namespace {
+
+// The libraries of the media framework (GStreamer, FFmpeg) mapped into this process.
+QStringList mediaFrameworkLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return { QStringLiteral("(no /proc/self/maps)") };
+    static const QRegularExpression library(
+        QStringLiteral("/(libgst[^/ ]*|libav(codec|format|util)[^/ ]*|[^/ ]*mediaplugin[^/ ]*)$"),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto match = library.globalMatch(QString::fromUtf8(maps.readAll())); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        if (!found.contains(name))
+            found.append(name);
+    }
+    return found;
+}
+
+} // namespace
+
+// A WAV sound plays through the audio output without the media framework in the process; a sound
+// in another format (here a WAV of float samples, which the audio output does not take) still
+// plays, through the media player. The packaged sound comes first: once loaded, the framework
+// stays.
+void TestSettingsManager::onlyOtherFormatsNeedTheMediaFramework()
+{
+    QCOMPARE(mediaFrameworkLibraries(), QStringList());
+    {
+        SettingsManager manager(iniPath(), nullptr);
+        manager.playSound();
+        QTRY_VERIFY_WITH_TIMEOUT(manager.playback()->position() > 0, 10000);
+        QCOMPARE(manager.playback()->source(), bellUrl);
+        QCOMPARE(mediaFrameworkLibraries(), QStringList());
+        manager.stopSound();
+    }
+    QFile bell(QStringLiteral(":/qt/qml/ovrin/lumetra/sounds/bell.wav"));
+    QVERIFY(bell.open(QIODevice::ReadOnly));
+    QByteArray floats = bell.readAll();
+    floats.replace(20, 2, QByteArray("\x03\0", 2)); // format tag: IEEE float
+    const QString path = m_dir->filePath(QStringLiteral("float.wav"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(floats);
+    }
+    QVERIFY(!WavSound::isPcmWav(QUrl::fromLocalFile(path)));
+    writeIni("[Sound]\nType=3\nWavFile=" + QUrl::fromLocalFile(path).toEncoded() + "\n");
+    SettingsManager manager(iniPath(), nullptr);
+    manager.playSound();
+    QCOMPARE(settled(manager)->source(), QUrl::fromLocalFile(path));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager.playback()->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QVERIFY(!mediaFrameworkLibraries().isEmpty());
+    manager.stopSound();
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)
