@@ -145,14 +145,8 @@ void SoundPlayer::shutDown()
 
 template <typename Change> quint64 SoundPlayer::post(Change change)
 {
-    const QMutexLocker lock(&m_mutex);
-    change(m_requests);
-    m_requests.serial = ++m_lastSerial;
-    if (!m_wakePending) {
-        m_wakePending = true;
-        QMetaObject::invokeMethod(this, &SoundPlayer::serve, Qt::QueuedConnection);
-    }
-    return m_lastSerial;
+    return m_requests.post(change,
+        [this]() { QMetaObject::invokeMethod(this, &SoundPlayer::serve, Qt::QueuedConnection); });
 }
 
 quint64 SoundPlayer::setSource(const QUrl &source)
@@ -212,13 +206,7 @@ bool SoundPlayer::isSafeToOpen(const QUrl &source)
 // Takes up everything requested since the last turn, as one request.
 void SoundPlayer::serve()
 {
-    Requests requests;
-    {
-        const QMutexLocker lock(&m_mutex);
-        requests = std::exchange(m_requests, Requests());
-        m_wakePending = false;
-    }
-    take(requests);
+    take(m_requests.takeAll());
 }
 
 // Carries out requests; those of a turn of serve() bear a serial, what was held has none.
@@ -499,8 +487,7 @@ void SoundPlayer::retryFailedStart(QMediaPlayer::MediaStatus status)
         this,
         [this, plays]() {
             if (!m_player || playsWav() || !m_soundAsked || m_status.plays != plays
-                || m_startPending
-                || waitsForLoad())
+                || m_startPending || waitsForLoad())
                 return;
             restartPlayer(false);
             report();

@@ -2,8 +2,9 @@
 // load, a stop that waits for the audio server, a server that does not answer) holds up the clock.
 #pragma once
 
+#include "soundrequests.h"
+
 #include <QMediaPlayer>
-#include <QMutex>
 #include <QObject>
 #include <QUrl>
 
@@ -111,17 +112,8 @@ signals:
     void outputLatencyChanged(int latencyMs);
 
 private:
-    enum class Action { None, Play, Stop };
-    struct Requests
-    {
-        std::optional<QUrl> source;
-        std::optional<int> volume;
-        Action action = Action::None;
-        Clock::time_point playRequestedAt;
-        bool prepare = false;
-        bool measure = false;
-        quint64 serial = 0;
-    };
+    using Action = SoundRequests::Action;
+    using Requests = SoundRequests;
 
     template <typename Change> quint64 post(Change change);
     void serve();
@@ -162,10 +154,7 @@ private:
     void loaded();
     void loadOverdue();
 
-    QMutex m_mutex;
-    Requests m_requests; // guarded by m_mutex
-    quint64 m_lastSerial = 0; // guarded by m_mutex
-    bool m_wakePending = false; // guarded by m_mutex
+    SoundRequestQueue m_requests;
     std::atomic<bool> m_ended { false };
     std::atomic<bool> m_playersLeft { false };
 

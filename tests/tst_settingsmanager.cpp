@@ -1006,19 +1006,28 @@ QStringList mediaFrameworkLibraries()
 
 } // namespace
 
-// A WAV sound plays through the audio output without the media framework in the process; a sound
-// in another format (here a WAV of float samples, which the audio output does not take) still
-// plays, through the media player. The packaged sound comes first: once loaded, the framework
-// stays.
+// A WAV sound plays through the audio output without the media framework in the process (Qt 6.4);
+// a sound in another format (here a WAV of float samples, which the audio output does not take)
+// still plays, through the media player. The packaged sound comes first: once loaded, the
+// framework stays.
 void TestSettingsManager::onlyOtherFormatsNeedTheMediaFramework()
 {
-    QCOMPARE(mediaFrameworkLibraries(), QStringList());
+    // From Qt 6.5 the audio output itself comes from Qt's media plugin (FFmpeg's), so the framework
+    // is in every process that plays a sound; only the path of each kind of file is shown there.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    const bool frameworkFree = true;
+#else
+    const bool frameworkFree = false;
+#endif
+    if (frameworkFree)
+        QCOMPARE(mediaFrameworkLibraries(), QStringList());
     {
         SettingsManager manager(iniPath(), nullptr);
         manager.playSound();
         QTRY_VERIFY_WITH_TIMEOUT(manager.playback()->position() > 0, 10000);
         QCOMPARE(manager.playback()->source(), bellUrl);
-        QCOMPARE(mediaFrameworkLibraries(), QStringList());
+        if (frameworkFree)
+            QCOMPARE(mediaFrameworkLibraries(), QStringList());
         manager.stopSound();
     }
     QFile bell(QStringLiteral(":/qt/qml/ovrin/lumetra/sounds/bell.wav"));
