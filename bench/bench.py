@@ -761,10 +761,10 @@ def summary(values):
 
 FIGURES = [
     # key, label, unit, target (ratio against the Qt floor, or absolute limit), kind
-    ("startup_ms", "start-up to first frame", "ms", 1.3, "ratio"),
-    ("rss_idle_mib", "RSS after 10 s idle", "MiB", 1.3, "ratio"),
+    ("startup_ms", "start-up to first frame", "ms", 1.1, "ratio"),
+    ("rss_idle_mib", "RSS after 10 s idle", "MiB", 1.2, "ratio"),
     ("pss_idle_mib", "PSS after 10 s idle", "MiB", 1.3, "ratio"),
-    ("rss_after_mib", "RSS after {n} alerts (Display Alert; floor: clicks)", "MiB", 1.3, "ratio"),
+    ("rss_after_mib", "RSS after {n} alerts (Display Alert; floor: clicks)", "MiB", 1.2, "ratio"),
     ("pss_after_mib", "PSS after {n} alerts (Display Alert; floor: clicks)", "MiB", 1.3, "ratio"),
     ("rss_growth_mib", "RSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
     ("pss_growth_mib", "PSS growth alert 10 -> {n}", "MiB", 2.0, "max"),
