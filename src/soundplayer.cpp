@@ -718,7 +718,7 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
             m_player->setSource(url);
     };
     const auto toWavSound = [this](const QUrl &url, QIODevice *file) {
-        if (m_wavFailed && file) {
+        if (m_wavFailed) {
             m_wavSound->clearSource();
             return false;
         }
@@ -752,7 +752,8 @@ void SoundPlayer::setPlayerSource(const QUrl &source)
     }
     if (!m_sourceFile) {
         // Missing: nothing sounds, and the status says so.
-        toWavSound(source, nullptr);
+        if (!toWavSound(source, nullptr))
+            toMediaPlayer(source, nullptr);
         return;
     }
     if (toWavSound(source, m_sourceFile.get())) {

@@ -38,6 +38,20 @@
 #define TAVREL_PLAYER_LOADS_ON_ITS_THREAD
 #endif
 
+// Qt 6.4's PulseAudio output (QAudioSink), made and destroyed for each alert, hung now and then in
+// a start, and the process crashed, in the full test suite with other suites running beside it
+// (a settings window choosing a custom file, a burst of "Display Alert" clicks); it was not seen in
+// runs of those tests alone, nor with Qt 6.8, and its cause is not found yet. On Linux with Qt 6.4
+// the media player (GStreamer) therefore still plays the WAV sounds as well. This goes once those
+// tests hold with the audio output under load (reliability_sound_bursts, e2e_settings_window and
+// qml side by side with another suite).
+#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#define TAVREL_WAV_THROUGH_MEDIA_PLAYER
+constexpr bool wavThroughMediaPlayer = true;
+#else
+constexpr bool wavThroughMediaPlayer = false;
+#endif
+
 class QAudioOutput;
 class QFile;
 class QMediaDevices;
@@ -162,7 +176,10 @@ private:
     WavSound *m_wavSound = nullptr; // plays the WAV sources; made when the player is
     QMediaPlayer *m_player = nullptr; // plays any other sound, made for the first one
     QAudioOutput *m_audioOutput = nullptr;
-    bool m_wavFailed = false; // the audio output's server connection failed: see wavOutputFailed()
+    // The media player plays every sound: where the audio output is not used for WAVs (see
+    // TAVREL_WAV_THROUGH_MEDIA_PLAYER), or once its connection to the server failed (see
+    // wavOutputFailed()).
+    bool m_wavFailed = wavThroughMediaPlayer;
     QMediaDevices *m_devices = nullptr;
     QUrl m_source; // the sound to play; the player has it while it is safe to open
     std::unique_ptr<QFile> m_sourceFile; // the open local file the player reads

@@ -1013,9 +1013,11 @@ QStringList mediaFrameworkLibraries()
 void TestSettingsManager::onlyOtherFormatsNeedTheMediaFramework()
 {
     // From Qt 6.5 the audio output itself comes from Qt's media plugin (FFmpeg's), so the framework
-    // is in every process that plays a sound; only the path of each kind of file is shown there.
+    // is in every process that plays a sound; where the media player plays the WAVs as well (Qt 6.4
+    // on Linux, see soundplayer.h), it is loaded for them. Only the path of each kind of file is
+    // shown there.
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    const bool frameworkFree = true;
+    const bool frameworkFree = !wavThroughMediaPlayer;
 #else
     const bool frameworkFree = false;
 #endif
