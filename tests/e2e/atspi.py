@@ -7,9 +7,9 @@
   atspi.py do PID NAME ACTION
                              runs an action ("Press", "Toggle", ...) of the first object so named
   atspi.py where PID NAME    the middle of the first object so named, in screen coordinates: X Y
-  atspi.py find PID WINDOW ROLE NAME
-                             the first object of that role in that window whose name matches the
-                             shell pattern NAME: its box in screen coordinates, its states, its
+  atspi.py find PID WINDOW ROLE[,ROLE...] NAME
+                             the first object of that role (or of one of those roles) in that
+                             window whose name matches the shell pattern NAME: its box in screen coordinates, its states, its
                              name and its value, as "X Y WIDTH HEIGHT<tab>STATES<tab>NAME<tab>VALUE"
                              (states comma-separated, as pyatspi spells them)
   atspi.py listen            listens to every event a screen reader asks for and reads the role,
@@ -123,9 +123,9 @@ def main(argv):
                         return 0 if actions.doAction(i) else 1
         return 1
     if argv[1] == "find":
-        window, role, pattern = argv[3:6]
+        window, roles, pattern = argv[3], argv[4].split(","), argv[5]
         for in_window, node in walk(app):
-            if node is app or in_window != window or role_name(node) != role:
+            if node is app or in_window != window or role_name(node) not in roles:
                 continue
             if not fnmatch.fnmatchcase(node.name, pattern):
                 continue

@@ -422,7 +422,10 @@ click_control() {
 # (one that is not among the clock's controls, such as a file dialog's entry), with its place
 # in CONTROL_BOX; fails the test otherwise.
 wait_shown() {
-  wait_for "${4:-10}" control_found "$1" "$2" "$3" || fail "no $2 \"$3\" is shown in the window \"$1\""
+  wait_for "${4:-10}" control_found "$1" "$2" "$3" && return 0
+  echo "what the window \"$1\" shows to a screen reader:"
+  "${ATSPI[@]}" tree "$APP_PID" 2>&1 | awk -F'\t' -v window="$1" '$1 == window' | head -n 80
+  fail "no $2 \"$3\" is shown in the window \"$1\""
 }
 
 # control_is KEY STATE: whether the control has that state now ("checked", "focused", ...).

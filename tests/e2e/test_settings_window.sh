@@ -148,7 +148,8 @@ eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
 [ "$WIDTH" -ge 480 ] && [ "$HEIGHT" -ge 360 ] || fail "the file dialog's window is only ${WIDTH}x${HEIGHT}"
 screenshot file-dialog > /dev/null
 start_recording
-wait_shown "Select a WAV File" label tone.wav
+# The file's row: a label in Qt 6.4's and 6.8's dialog, a list item named by the file in 6.11's.
+wait_shown "Select a WAV File" "label,list item" tone.wav
 read -r x y w h <<< "$CONTROL_BOX"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 # Timed from the click, not from before the search for the file's name.
