@@ -18,6 +18,7 @@ RigLink::RigLink(QObject *parent)
 // rig, so this returns at once.
 RigLink::~RigLink()
 {
+    m_poller->cancel();
     QMetaObject::invokeMethod(m_poller, &RigPoller::stop, Qt::QueuedConnection);
     m_thread.quit();
     m_thread.wait();
@@ -93,6 +94,7 @@ QString RigLink::link() const
 void RigLink::restart()
 {
     ++m_run;
+    m_poller->cancel();
     QMetaObject::invokeMethod(m_poller, &RigPoller::stop, Qt::QueuedConnection);
     m_link = RigPoller::Link::Waiting;
     m_keyed = false;

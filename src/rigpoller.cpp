@@ -1,7 +1,6 @@
-// Asks Hamlib's rigctld for the transmitter's PTT state, a few times a second, on its own thread.
+// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on its own thread.
 #include "rigpoller.h"
 
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -30,20 +29,17 @@ RigPoller::Link RigPoller::readAnswer(const QByteArray &line, bool *keyed)
 void RigPoller::start(const QString &host, quint16 port, int run)
 {
     stop();
+    m_cancel.store(false);
     m_host = host;
     m_port = port;
     m_run = run;
     m_link = Link::Waiting;
     m_keyed = false;
     m_noPtt = false;
-    if (!m_socket) {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::readyRead, this, &RigPoller::readAnswers);
-        connect(m_socket, &QTcpSocket::errorOccurred, this, &RigPoller::lose);
-        connect(m_socket, &QTcpSocket::disconnected, this, &RigPoller::lose);
+    if (!m_timer) {
         m_timer = new QTimer(this);
         m_timer->setInterval(pollMs);
-        connect(m_timer, &QTimer::timeout, this, &RigPoller::poll);
+        QObject::connect(m_timer, &QTimer::timeout, this, &RigPoller::poll);
     }
     m_sinceFailure.invalidate();
     m_timer->start();
@@ -52,73 +48,92 @@ void RigPoller::start(const QString &host, quint16 port, int run)
 
 void RigPoller::stop()
 {
-    if (!m_socket)
-        return;
-    m_timer->stop();
-    m_failing = true;
-    m_socket->abort();
-    m_failing = false;
+    if (m_timer)
+        m_timer->stop();
+    m_socket.close();
     m_buffer.clear();
-    m_asked = false;
 }
 
+// One question and its answer, on a connection made first where there is none.
 void RigPoller::poll()
 {
-    switch (m_socket->state()) {
-    case QAbstractSocket::UnconnectedState:
+    if (m_cancel.load())
+        return;
+    if (!m_socket.isOpen()) {
         if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < retryMs)
             return;
-        m_buffer.clear();
-        m_asked = false;
-        m_waiting.start();
-        m_socket->connectToHost(m_host, m_port);
-        return;
-    case QAbstractSocket::ConnectedState:
-        if (m_asked) {
-            if (m_waiting.elapsed() > answerTimeoutMs)
-                fail();
+        if (!connect())
             return;
-        }
-        m_socket->write("t\n");
-        m_asked = true;
-        m_waiting.start();
-        return;
-    default:
-        // Still looking the host up or connecting.
-        if (m_waiting.elapsed() > answerTimeoutMs)
-            fail();
-        return;
     }
+    ask();
 }
 
-void RigPoller::readAnswers()
+bool RigPoller::connect()
 {
-    m_buffer += m_socket->readAll();
+    m_buffer.clear();
+    if (m_socket.connectTo(m_host, m_port, answerTimeoutMs, m_cancel))
+        return true;
+    if (!m_cancel.load())
+        lose();
+    return false;
+}
+
+// Sends "t" and takes the answer, or fails where none comes in time.
+bool RigPoller::ask()
+{
+    if (!m_socket.send("t\n")) {
+        lose();
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_buffer.contains('\n')) {
+        if (m_buffer.size() > longestAnswer) {
+            fail();
+            return false;
+        }
+        const int left = answerTimeoutMs - int(waited.elapsed());
+        const RigSocket::Read read = left > 0 ? m_socket.read(&m_buffer, left, m_cancel)
+                                              : RigSocket::Read::Timeout;
+        if (m_cancel.load())
+            return false;
+        if (read == RigSocket::Read::Closed) {
+            lose();
+            return false;
+        }
+        if (read == RigSocket::Read::Timeout) {
+            fail();
+            return false;
+        }
+    }
     for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
         const QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
         bool keyed = false;
-        const Link link = readAnswer(line, &keyed);
-        if (link == Link::NotAnswering) {
+        if (readAnswer(line, &keyed) == Link::NotAnswering) {
             fail();
-            return;
+            return false;
         }
-        m_asked = false;
-        if (keyed)
-            m_noPtt = false;
-        if (link == Link::NoPtt)
-            m_noPtt = true;
-        report(m_noPtt ? Link::NoPtt : Link::Answering, keyed && !m_noPtt);
+        take(line);
     }
-    if (m_buffer.size() > longestAnswer)
-        fail();
+    return true;
+}
+
+// One answer read: the PTT state, or that the rig has none.
+void RigPoller::take(const QByteArray &line)
+{
+    bool keyed = false;
+    const Link link = readAnswer(line, &keyed);
+    if (keyed)
+        m_noPtt = false;
+    if (link == Link::NoPtt)
+        m_noPtt = true;
+    report(m_noPtt ? Link::NoPtt : Link::Answering, keyed && !m_noPtt);
 }
 
 // The connection was refused or closed, not given up by this side.
 void RigPoller::lose()
 {
-    if (m_failing)
-        return;
     m_noPtt = false;
     fail();
 }
@@ -126,15 +141,9 @@ void RigPoller::lose()
 // Whatever went wrong, the connection starts afresh a little later.
 void RigPoller::fail()
 {
-    // Closing the connection reports it closed: that is this failure, not another.
-    if (m_failing)
-        return;
-    m_failing = true;
     m_sinceFailure.start();
-    m_asked = false;
     m_buffer.clear();
-    m_socket->abort();
-    m_failing = false;
+    m_socket.close();
     report(Link::NotAnswering, false);
 }
 
