@@ -1,16 +1,205 @@
-// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on its own thread.
+// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on a thread of its own.
 #include "rigpoller.h"
 
-#include <QTimer>
+#include "rigsocket.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 // An answer line longer than this is no answer to "t".
 constexpr int longestAnswer = 64;
 } // namespace
 
+// What a link's thread shares with the poller that started it: where to ask, whom to tell, and
+// whether to stop. The poller forgets it on a stop; the thread ends with it.
+struct RigPoller::Run
+{
+    QString host;
+    quint16 port = 0;
+    int run = 0;
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Under the mutex: null once stopped.
+    RigPoller *receiver = nullptr;
+    std::atomic<bool> cancel { false };
+};
+
+namespace {
+
+// The link's thread: asks, waits for the answer, sleeps until the next question.
+class Asker
+{
+public:
+    explicit Asker(std::shared_ptr<RigPoller::Run> run)
+        : m_run(std::move(run))
+    { }
+
+    void follow();
+
+private:
+    using Link = RigPoller::Link;
+
+    void poll();
+    bool connect();
+    void ask();
+    void take(const QByteArray &line);
+    void fail();
+    void lose();
+    void report(Link link, bool keyed);
+
+    std::shared_ptr<RigPoller::Run> m_run;
+    RigSocket m_socket;
+    QByteArray m_buffer;
+    QElapsedTimer m_sinceFailure;
+    // Hamlib 4.5's rigctld answers "feature not available" to the first "t" only and the PTT
+    // state it keeps (always 0) after: a rig that said so once is taken to have no PTT state until
+    // it reports a key-down, or until rigctld closes or refuses the connection (it may be another
+    // one then).
+    bool m_noPtt = false;
+    Link m_link = Link::Waiting;
+    bool m_keyed = false;
+};
+
+void Asker::follow()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(RigPoller::pollMs);
+    auto next = Clock::now();
+    for (;;) {
+        poll();
+        next += period;
+        const auto now = Clock::now();
+        if (next < now)
+            next = now + period;
+        std::unique_lock lock(m_run->mutex);
+        if (m_run->wake.wait_until(lock, next, [this] { return !m_run->receiver; }))
+            return;
+    }
+}
+
+// One question and its answer, on a connection made first where there is none.
+void Asker::poll()
+{
+    if (!m_socket.isOpen()) {
+        if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < RigPoller::retryMs)
+            return;
+        if (!connect())
+            return;
+    }
+    ask();
+}
+
+bool Asker::connect()
+{
+    m_buffer.clear();
+    if (m_socket.connectTo(m_run->host, m_run->port, RigPoller::answerTimeoutMs, m_run->cancel))
+        return true;
+    lose();
+    return false;
+}
+
+// Sends "t" and takes the answer, or fails where none comes in time.
+void Asker::ask()
+{
+    if (!m_socket.send("t\n")) {
+        lose();
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_buffer.contains('\n')) {
+        if (m_buffer.size() > longestAnswer) {
+            fail();
+            return;
+        }
+        const int left = RigPoller::answerTimeoutMs - int(waited.elapsed());
+        const RigSocket::Read read = left > 0 ? m_socket.read(&m_buffer, left, m_run->cancel)
+                                              : RigSocket::Read::Timeout;
+        if (m_run->cancel.load())
+            return;
+        if (read == RigSocket::Read::Closed) {
+            lose();
+            return;
+        }
+        if (read == RigSocket::Read::Timeout) {
+            fail();
+            return;
+        }
+    }
+    for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+        const QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        bool keyed = false;
+        if (RigPoller::readAnswer(line, &keyed) == Link::NotAnswering) {
+            fail();
+            return;
+        }
+        take(line);
+    }
+}
+
+// One answer read: the PTT state, or that the rig has none.
+void Asker::take(const QByteArray &line)
+{
+    bool keyed = false;
+    const Link link = RigPoller::readAnswer(line, &keyed);
+    if (keyed)
+        m_noPtt = false;
+    if (link == Link::NoPtt)
+        m_noPtt = true;
+    report(m_noPtt ? Link::NoPtt : Link::Answering, keyed && !m_noPtt);
+}
+
+// The connection was refused or closed, not given up by this side.
+void Asker::lose()
+{
+    m_noPtt = false;
+    fail();
+}
+
+// Whatever went wrong, the connection starts afresh a little later.
+void Asker::fail()
+{
+    m_sinceFailure.start();
+    m_buffer.clear();
+    m_socket.close();
+    report(Link::NotAnswering, false);
+}
+
+// Tells the poller on its own thread, only what has changed, and nothing once it has stopped.
+void Asker::report(Link link, bool keyed)
+{
+    if (m_run->cancel.load() || (link == m_link && keyed == m_keyed))
+        return;
+    m_link = link;
+    m_keyed = keyed;
+    const std::lock_guard lock(m_run->mutex);
+    RigPoller *receiver = m_run->receiver;
+    if (!receiver)
+        return;
+    QMetaObject::invokeMethod(
+        receiver,
+        [receiver, run = m_run->run, link, keyed]() { emit receiver->reported(run, link, keyed); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 RigPoller::RigPoller(QObject *parent)
     : QObject(parent)
 { }
+
+RigPoller::~RigPoller()
+{
+    stop();
+}
 
 RigPoller::Link RigPoller::readAnswer(const QByteArray &line, bool *keyed)
 {
@@ -29,129 +218,23 @@ RigPoller::Link RigPoller::readAnswer(const QByteArray &line, bool *keyed)
 void RigPoller::start(const QString &host, quint16 port, int run)
 {
     stop();
-    m_cancel.store(false);
-    m_host = host;
-    m_port = port;
-    m_run = run;
-    m_link = Link::Waiting;
-    m_keyed = false;
-    m_noPtt = false;
-    if (!m_timer) {
-        m_timer = new QTimer(this);
-        m_timer->setInterval(pollMs);
-        QObject::connect(m_timer, &QTimer::timeout, this, &RigPoller::poll);
-    }
-    m_sinceFailure.invalidate();
-    m_timer->start();
-    poll();
+    m_run = std::make_shared<Run>();
+    m_run->host = host;
+    m_run->port = port;
+    m_run->run = run;
+    m_run->receiver = this;
+    std::thread([run = m_run]() { Asker(run).follow(); }).detach();
 }
 
 void RigPoller::stop()
 {
-    if (m_timer)
-        m_timer->stop();
-    m_socket.close();
-    m_buffer.clear();
-}
-
-// One question and its answer, on a connection made first where there is none.
-void RigPoller::poll()
-{
-    if (m_cancel.load())
+    if (!m_run)
         return;
-    if (!m_socket.isOpen()) {
-        if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < retryMs)
-            return;
-        if (!connect())
-            return;
+    m_run->cancel.store(true);
+    {
+        const std::lock_guard lock(m_run->mutex);
+        m_run->receiver = nullptr;
     }
-    ask();
-}
-
-bool RigPoller::connect()
-{
-    m_buffer.clear();
-    if (m_socket.connectTo(m_host, m_port, answerTimeoutMs, m_cancel))
-        return true;
-    if (!m_cancel.load())
-        lose();
-    return false;
-}
-
-// Sends "t" and takes the answer, or fails where none comes in time.
-bool RigPoller::ask()
-{
-    if (!m_socket.send("t\n")) {
-        lose();
-        return false;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_buffer.contains('\n')) {
-        if (m_buffer.size() > longestAnswer) {
-            fail();
-            return false;
-        }
-        const int left = answerTimeoutMs - int(waited.elapsed());
-        const RigSocket::Read read = left > 0 ? m_socket.read(&m_buffer, left, m_cancel)
-                                              : RigSocket::Read::Timeout;
-        if (m_cancel.load())
-            return false;
-        if (read == RigSocket::Read::Closed) {
-            lose();
-            return false;
-        }
-        if (read == RigSocket::Read::Timeout) {
-            fail();
-            return false;
-        }
-    }
-    for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-        const QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
-        bool keyed = false;
-        if (readAnswer(line, &keyed) == Link::NotAnswering) {
-            fail();
-            return false;
-        }
-        take(line);
-    }
-    return true;
-}
-
-// One answer read: the PTT state, or that the rig has none.
-void RigPoller::take(const QByteArray &line)
-{
-    bool keyed = false;
-    const Link link = readAnswer(line, &keyed);
-    if (keyed)
-        m_noPtt = false;
-    if (link == Link::NoPtt)
-        m_noPtt = true;
-    report(m_noPtt ? Link::NoPtt : Link::Answering, keyed && !m_noPtt);
-}
-
-// The connection was refused or closed, not given up by this side.
-void RigPoller::lose()
-{
-    m_noPtt = false;
-    fail();
-}
-
-// Whatever went wrong, the connection starts afresh a little later.
-void RigPoller::fail()
-{
-    m_sinceFailure.start();
-    m_buffer.clear();
-    m_socket.close();
-    report(Link::NotAnswering, false);
-}
-
-void RigPoller::report(Link link, bool keyed)
-{
-    if (link == m_link && keyed == m_keyed)
-        return;
-    m_link = link;
-    m_keyed = keyed;
-    emit reported(m_run, link, keyed);
+    m_run->wake.notify_all();
+    m_run.reset();
 }

@@ -1,22 +1,19 @@
-// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on its own thread.
+// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on a thread of its own.
 #pragma once
 
-#include "rigsocket.h"
-
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <memory>
 
-class QTimer;
-
-// The worker of RigLink: lives on the link's thread and is driven only by queued calls, so a rig
-// that is slow, stopped or gone never holds up the GUI thread. It keeps one connection to
+// The worker of RigLink. Each start begins a thread of its own that keeps one connection to
 // rigctld, sends "t" (get PTT) and waits there for the answer ("0" or "1"), and reconnects by
-// itself after any failure. Every change of what it knows is reported through `reported`, and
-// nothing else: while the rig's word stays the same, the GUI thread is not woken.
+// itself after any failure; so a rig that is slow, stopped or gone never holds up the GUI thread,
+// and a stop never waits for that thread (it ends by itself soon after). Every change of what the
+// thread knows is reported through `reported`, on the GUI thread, and nothing else: while the
+// rig's word stays the same, the GUI thread is not woken. Between questions the thread sleeps
+// without an event loop: each question costs one wake-up, a send and a receive.
 class RigPoller : public QObject
 {
     Q_OBJECT
@@ -27,55 +24,33 @@ public:
     Q_ENUM(Link)
 
     // How often the PTT state is asked, how long an answer (or a connection) may take, and how
-    // long after a failure the next connection is tried.
+    // long after a failure the next connection is tried. The count follows the transmitter to the
+    // whole second, so once a second is often enough; a question over loopback TCP costs the clock
+    // a tenth or so of what it spends drawing its second.
     static constexpr int pollMs = 1000;
     static constexpr int answerTimeoutMs = 1500;
     static constexpr int retryMs = 1000;
 
     explicit RigPoller(QObject *parent = nullptr);
+    ~RigPoller() override;
 
     // What one line of an answer to "t" means: the keyed state for "0" or "1", NoPtt for Hamlib's
     // "feature not available" or "not implemented", NotAnswering for anything else (another
     // error, garbage).
     static Link readAnswer(const QByteArray &line, bool *keyed);
 
-public slots:
     // Starts asking the rig at this host and port (after stopping any earlier link); its reports
     // carry `run`, so those of an earlier link can be told apart.
     void start(const QString &host, quint16 port, int run);
-    // Stops asking and closes the connection.
+    // Stops asking; the connection is closed at once or within a moment, by its thread.
     void stop();
 
-public:
-    // From any thread: gives up the question or connection in hand at once (before a stop or a
-    // new start, queued behind it).
-    void cancel() { m_cancel.store(true); }
+    // What a link's thread shares with the poller (rigpoller.cpp).
+    struct Run;
 
 signals:
     void reported(int run, RigPoller::Link link, bool keyed);
 
 private:
-    void poll();
-    bool connect();
-    bool ask();
-    void take(const QByteArray &line);
-    void fail();
-    void lose();
-    void report(Link link, bool keyed);
-
-    RigSocket m_socket;
-    QTimer *m_timer = nullptr;
-    std::atomic<bool> m_cancel { false };
-    QString m_host;
-    quint16 m_port = 0;
-    int m_run = 0;
-    QByteArray m_buffer;
-    QElapsedTimer m_sinceFailure;
-    // Hamlib 4.5's rigctld answers "feature not available" to the first "t" only and the PTT
-    // state it keeps (always 0) after: a rig that said so once is taken to have no PTT state until
-    // it reports a key-down, or until rigctld closes or refuses the connection (it may be another
-    // one then).
-    bool m_noPtt = false;
-    Link m_link = Link::Waiting;
-    bool m_keyed = false;
+    std::shared_ptr<Run> m_run;
 };
