@@ -49,6 +49,7 @@ private:
     void poll();
     bool connect();
     void ask();
+    bool takeAnswer();
     void take(const QByteArray &line);
     void fail();
     void lose();
@@ -57,6 +58,9 @@ private:
     std::shared_ptr<RigPoller::Run> m_run;
     RigSocket m_socket;
     QByteArray m_buffer;
+    // Whether a question is out, and since when.
+    bool m_asked = false;
+    QElapsedTimer m_waiting;
     QElapsedTimer m_sinceFailure;
     // Hamlib 4.5's rigctld answers "feature not available" to the first "t" only and the PTT
     // state it keeps (always 0) after: a rig that said so once is taken to have no PTT state until
@@ -84,7 +88,9 @@ void Asker::follow()
     }
 }
 
-// One question and its answer, on a connection made first where there is none.
+// Takes the answer to the last question, which has had a whole period to come, and asks the next
+// (on a connection made first where there is none): the thread wakes once a period, not again
+// for the answer, and what it reports is at most a period old.
 void Asker::poll()
 {
     if (!m_socket.isOpen()) {
@@ -92,6 +98,8 @@ void Asker::poll()
             return;
         if (!connect())
             return;
+    } else if (m_asked && !takeAnswer()) {
+        return;
     }
     ask();
 }
@@ -99,39 +107,40 @@ void Asker::poll()
 bool Asker::connect()
 {
     m_buffer.clear();
+    m_asked = false;
     if (m_socket.connectTo(m_run->host, m_run->port, RigPoller::answerTimeoutMs, m_run->cancel))
         return true;
     lose();
     return false;
 }
 
-// Sends "t" and takes the answer, or fails where none comes in time.
 void Asker::ask()
 {
     if (!m_socket.send("t\n")) {
         lose();
         return;
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_buffer.contains('\n')) {
-        if (m_buffer.size() > longestAnswer) {
-            fail();
-            return;
-        }
-        const int left = RigPoller::answerTimeoutMs - int(waited.elapsed());
-        const RigSocket::Read read = left > 0 ? m_socket.read(&m_buffer, left, m_run->cancel)
-                                              : RigSocket::Read::Timeout;
-        if (m_run->cancel.load())
-            return;
+    m_asked = true;
+    m_waiting.start();
+}
+
+// Reads what has come; true once the answer is taken and the next question may go. A rig that
+// has not answered within the answer time, or answers what is no answer, has failed.
+bool Asker::takeAnswer()
+{
+    for (;;) {
+        const RigSocket::Read read = m_socket.read(&m_buffer, 0, m_run->cancel);
         if (read == RigSocket::Read::Closed) {
             lose();
-            return;
+            return false;
         }
-        if (read == RigSocket::Read::Timeout) {
+        if (read == RigSocket::Read::Timeout)
+            break;
+    }
+    if (!m_buffer.contains('\n')) {
+        if (m_buffer.size() > longestAnswer || m_waiting.elapsed() > RigPoller::answerTimeoutMs)
             fail();
-            return;
-        }
+        return false;
     }
     for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
         const QByteArray line = m_buffer.left(end);
@@ -139,10 +148,12 @@ void Asker::ask()
         bool keyed = false;
         if (RigPoller::readAnswer(line, &keyed) == Link::NotAnswering) {
             fail();
-            return;
+            return false;
         }
         take(line);
     }
+    m_asked = false;
+    return true;
 }
 
 // One answer read: the PTT state, or that the rig has none.
@@ -168,6 +179,7 @@ void Asker::lose()
 void Asker::fail()
 {
     m_sinceFailure.start();
+    m_asked = false;
     m_buffer.clear();
     m_socket.close();
     report(Link::NotAnswering, false);
