@@ -9,12 +9,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cerrno>
 #endif
 
 #ifdef Q_OS_WIN
@@ -28,27 +28,51 @@ namespace {
 constexpr int stepMs = 100;
 
 #ifdef Q_OS_WIN
-int pollSockets(WSAPOLLFD *fds, int timeoutMs) { return WSAPoll(fds, 1, timeoutMs); }
-void closeSocket(quintptr socket) { closesocket(SOCKET(socket)); }
+int pollSockets(WSAPOLLFD *fds, int timeoutMs)
+{
+    return WSAPoll(fds, 1, timeoutMs);
+}
+void closeSocket(quintptr socket)
+{
+    closesocket(SOCKET(socket));
+}
 bool setNonBlocking(quintptr socket)
 {
     u_long on = 1;
     return ioctlsocket(SOCKET(socket), FIONBIO, &on) == 0;
 }
-bool connectPending() { return WSAGetLastError() == WSAEWOULDBLOCK; }
-bool wouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool connectPending()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+bool wouldBlock()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
 using PollFd = WSAPOLLFD;
 constexpr int sendFlags = 0;
 #else
-int pollSockets(pollfd *fds, int timeoutMs) { return ::poll(fds, 1, timeoutMs); }
-void closeSocket(int socket) { ::close(socket); }
+int pollSockets(pollfd *fds, int timeoutMs)
+{
+    return ::poll(fds, 1, timeoutMs);
+}
+void closeSocket(int socket)
+{
+    ::close(socket);
+}
 bool setNonBlocking(int socket)
 {
     const int flags = fcntl(socket, F_GETFL);
     return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
 }
-bool connectPending() { return errno == EINPROGRESS; }
-bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+bool connectPending()
+{
+    return errno == EINPROGRESS;
+}
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
 using PollFd = pollfd;
 constexpr int sendFlags = MSG_NOSIGNAL;
 #endif
@@ -94,8 +118,8 @@ int RigSocket::wait(short events, int timeoutMs, const std::atomic<bool> &cancel
     }
 }
 
-bool RigSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
-    const std::atomic<bool> &cancel)
+bool RigSocket::connectTo(
+    const QString &host, quint16 port, int timeoutMs, const std::atomic<bool> &cancel)
 {
     close();
     addrinfo hints {};
@@ -108,7 +132,8 @@ bool RigSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
     QElapsedTimer waited;
     waited.start();
     for (addrinfo *address = found; address && !cancel.load(); address = address->ai_next) {
-        const auto handle = Handle(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
+        const auto handle
+            = Handle(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
         if (handle == invalid)
             continue;
         m_socket = handle;
@@ -124,7 +149,9 @@ bool RigSocket::connectTo(const QString &host, quint16 port, int timeoutMs,
         }
         int error = 0;
         socklen_t length = sizeof error;
-        if (getsockopt(Native(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &length) != 0
+        if (getsockopt(
+                Native(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &length)
+                != 0
             || error != 0) {
             close();
             continue;
@@ -139,7 +166,8 @@ bool RigSocket::send(const QByteArray &text)
 {
     qsizetype sent = 0;
     while (sent < text.size()) {
-        const auto n = ::send(Native(m_socket), text.constData() + sent, int(text.size() - sent), sendFlags);
+        const auto n
+            = ::send(Native(m_socket), text.constData() + sent, int(text.size() - sent), sendFlags);
         if (n < 0 && !wouldBlock())
             return false;
         if (n > 0)

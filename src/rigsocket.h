@@ -21,7 +21,8 @@ public:
     RigSocket &operator=(const RigSocket &) = delete;
 
     // Connects to this host and port (each of its addresses in turn), within `timeoutMs`.
-    bool connectTo(const QString &host, quint16 port, int timeoutMs, const std::atomic<bool> &cancel);
+    bool connectTo(
+        const QString &host, quint16 port, int timeoutMs, const std::atomic<bool> &cancel);
     bool isOpen() const { return m_socket != invalid; }
     // Sends the whole text; false where the connection is lost.
     bool send(const QByteArray &text);
