@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +24,6 @@ struct RigPoller::Run
     quint16 port = 0;
     int run = 0;
     std::mutex mutex;
-    std::condition_variable wake;
     // Under the mutex: null once stopped.
     RigPoller *receiver = nullptr;
     std::atomic<bool> cancel { false };
@@ -71,20 +69,20 @@ private:
     bool m_keyed = false;
 };
 
+// Sleeps between questions without anything to wake it: a stop is seen at the next wake-up, and
+// the thread ends then, closing its connection (nothing waits for it).
 void Asker::follow()
 {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(RigPoller::pollMs);
     auto next = Clock::now();
-    for (;;) {
+    while (!m_run->cancel.load()) {
         poll();
         next += period;
         const auto now = Clock::now();
         if (next < now)
             next = now + period;
-        std::unique_lock lock(m_run->mutex);
-        if (m_run->wake.wait_until(lock, next, [this] { return !m_run->receiver; }))
-            return;
+        std::this_thread::sleep_until(next);
     }
 }
 
@@ -128,7 +126,7 @@ void Asker::ask()
 // has not answered within the answer time, or answers what is no answer, has failed.
 bool Asker::takeAnswer()
 {
-    for (;;) {
+    while (!m_buffer.contains('\n')) {
         const RigSocket::Read read = m_socket.read(&m_buffer, 0, m_run->cancel);
         if (read == RigSocket::Read::Closed) {
             lose();
@@ -247,6 +245,5 @@ void RigPoller::stop()
         const std::lock_guard lock(m_run->mutex);
         m_run->receiver = nullptr;
     }
-    m_run->wake.notify_all();
     m_run.reset();
 }

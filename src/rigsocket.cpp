@@ -180,7 +180,8 @@ bool RigSocket::send(const QByteArray &text)
 
 RigSocket::Read RigSocket::read(QByteArray *into, int timeoutMs, const std::atomic<bool> &cancel)
 {
-    const int ready = wait(POLLIN, timeoutMs, cancel);
+    // Without a wait the socket (not blocking) is read at once: one system call.
+    const int ready = timeoutMs > 0 ? wait(POLLIN, timeoutMs, cancel) : 1;
     if (ready < 0)
         return Read::Closed;
     if (ready == 0)

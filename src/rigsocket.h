@@ -27,7 +27,7 @@ public:
     // Sends the whole text; false where the connection is lost.
     bool send(const QByteArray &text);
     // Appends what arrives within `timeoutMs` (Data, some did), or says that nothing did or that
-    // the connection is closed.
+    // the connection is closed; with 0, what has come already.
     Read read(QByteArray *into, int timeoutMs, const std::atomic<bool> &cancel);
     void close();
 
