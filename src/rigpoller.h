@@ -8,12 +8,13 @@
 #include <memory>
 
 // The worker of RigLink. Each start begins a thread of its own that keeps one connection to
-// rigctld, sends "t" (get PTT) and waits there for the answer ("0" or "1"), and reconnects by
-// itself after any failure; so a rig that is slow, stopped or gone never holds up the GUI thread,
-// and a stop never waits for that thread (it ends by itself soon after). Every change of what the
-// thread knows is reported through `reported`, on the GUI thread, and nothing else: while the
-// rig's word stays the same, the GUI thread is not woken. Between questions the thread sleeps
-// without an event loop: each question costs one wake-up, a send and a receive.
+// rigctld and, once a period, reads the answer ("0" or "1") to the "t" (get PTT) it sent the period
+// before and sends the next; it reconnects by itself after any failure. So a rig that is slow,
+// stopped or gone never holds up the GUI thread, and a stop never waits for that thread (it ends by
+// itself at its next wake-up). Every change of what the thread knows is reported through
+// `reported`, on the GUI thread, and nothing else: while the rig's word stays the same, the GUI
+// thread is not woken. The thread sleeps between questions without an event loop and reads without
+// waiting: each period costs one wake-up, a send and a receive.
 class RigPoller : public QObject
 {
     Q_OBJECT
@@ -23,10 +24,11 @@ public:
     enum class Link { Waiting, Answering, NotAnswering, NoPtt };
     Q_ENUM(Link)
 
-    // How often the PTT state is asked, how long an answer (or a connection) may take, and how
-    // long after a failure the next connection is tried. The count follows the transmitter to the
-    // whole second, so once a second is often enough; a question over loopback TCP costs the clock
-    // a tenth or so of what it spends drawing its second.
+    // How often the PTT state is asked; how long an answer (or a connection) may take (answers are
+    // looked for once a period, so one is given up on at the first look this long after its
+    // question); how long after a failure the next connection is tried. The count follows the
+    // transmitter to the whole second, so once a second is often enough: what the clock sees is at
+    // most a period old. Each period costs the clock about a tenth of what it spends idle.
     static constexpr int pollMs = 1000;
     static constexpr int answerTimeoutMs = 1500;
     static constexpr int retryMs = 1000;
