@@ -1,27 +1,14 @@
 // The link to the station's rig through Hamlib's rigctld, as the user interface sees it.
 #include "riglink.h"
 
-#include <QMetaObject>
-
 RigLink::RigLink(QObject *parent)
     : QObject(parent)
-    , m_poller(new RigPoller)
 {
-    m_thread.setObjectName(QStringLiteral("rig link"));
-    m_poller->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_poller, &QObject::deleteLater);
-    connect(m_poller, &RigPoller::reported, this, &RigLink::take, Qt::QueuedConnection);
-    m_thread.start();
+    connect(&m_poller, &RigPoller::reported, this, &RigLink::take);
 }
 
-// The poller's socket is closed on its own thread, which then ends; nothing there waits on the
-// rig, so this returns at once.
-RigLink::~RigLink()
-{
-    QMetaObject::invokeMethod(m_poller, &RigPoller::stop, Qt::QueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-}
+// The poller's thread closes its connection and ends by itself; nothing here waits for it.
+RigLink::~RigLink() = default;
 
 bool RigLink::parseAddress(const QString &address, QString *host, quint16 *port)
 {
@@ -93,7 +80,7 @@ QString RigLink::link() const
 void RigLink::restart()
 {
     ++m_run;
-    QMetaObject::invokeMethod(m_poller, &RigPoller::stop, Qt::QueuedConnection);
+    m_poller.stop();
     m_link = RigPoller::Link::Waiting;
     m_keyed = false;
     emit linkChanged();
@@ -106,10 +93,7 @@ void RigLink::restart()
         emit linkChanged();
         return;
     }
-    QMetaObject::invokeMethod(
-        m_poller,
-        [poller = m_poller, host, port, run = m_run]() { poller->start(host, port, run); },
-        Qt::QueuedConnection);
+    m_poller.start(host, port, m_run);
 }
 
 void RigLink::take(int run, RigPoller::Link link, bool keyed)

@@ -5,10 +5,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 // A non-visual object the main window reads: whether the rig answers and whether its
-// transmitter is keyed. While `enabled`, a RigPoller on a thread of its own asks rigctld at
+// transmitter is keyed. While `enabled`, a RigPoller with a thread of its own asks rigctld at
 // `address` ("host:port", "localhost:4532" by default); while not, no connection is made.
 class RigLink : public QObject
 {
@@ -45,8 +44,7 @@ private:
     void restart();
     void take(int run, RigPoller::Link link, bool keyed);
 
-    QThread m_thread;
-    RigPoller *m_poller;
+    RigPoller m_poller;
     QString m_address = QStringLiteral("localhost:4532");
     bool m_enabled = false;
     // Counts the links begun, so that reports of an earlier one are dropped.

@@ -1,18 +1,20 @@
-// Asks Hamlib's rigctld for the transmitter's PTT state, a few times a second, on its own thread.
+// Asks Hamlib's rigctld for the transmitter's PTT state, once a second, on a thread of its own.
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
-class QTimer;
+#include <memory>
 
-// The worker of RigLink: lives on the link's thread and is driven only by queued calls, so a rig
-// that is slow, stopped or gone never holds up the GUI thread. It keeps one connection to
-// rigctld, sends "t" (get PTT) and reads the answer ("0" or "1"), and reconnects by itself after
-// any failure. Every change of what it knows is reported through `reported`.
+// The worker of RigLink. Each start begins a thread of its own that keeps one connection to
+// rigctld and, once a period, reads the answer ("0" or "1") to the "t" (get PTT) it sent the period
+// before and sends the next; it reconnects by itself after any failure. So a rig that is slow,
+// stopped or gone never holds up the GUI thread, and a stop never waits for that thread (it ends by
+// itself at its next wake-up). Every change of what the thread knows is reported through
+// `reported`, on the GUI thread, and nothing else: while the rig's word stays the same, the GUI
+// thread is not woken. The thread sleeps between questions without an event loop and reads without
+// waiting: each period costs one wake-up, a send and a receive.
 class RigPoller : public QObject
 {
     Q_OBJECT
@@ -22,52 +24,35 @@ public:
     enum class Link { Waiting, Answering, NotAnswering, NoPtt };
     Q_ENUM(Link)
 
-    // How often the PTT state is asked, how long an answer (or a connection) may take, and how
-    // long after a failure the next connection is tried.
-    static constexpr int pollMs = 250;
+    // How often the PTT state is asked; how long an answer (or a connection) may take (answers are
+    // looked for once a period, so one is given up on at the first look this long after its
+    // question); how long after a failure the next connection is tried. The count follows the
+    // transmitter to the whole second, so once a second is often enough: what the clock sees is at
+    // most a period old. Each period costs the clock about a tenth of what it spends idle.
+    static constexpr int pollMs = 1000;
     static constexpr int answerTimeoutMs = 1500;
     static constexpr int retryMs = 1000;
 
     explicit RigPoller(QObject *parent = nullptr);
+    ~RigPoller() override;
 
     // What one line of an answer to "t" means: the keyed state for "0" or "1", NoPtt for Hamlib's
     // "feature not available" or "not implemented", NotAnswering for anything else (another
     // error, garbage).
     static Link readAnswer(const QByteArray &line, bool *keyed);
 
-public slots:
     // Starts asking the rig at this host and port (after stopping any earlier link); its reports
     // carry `run`, so those of an earlier link can be told apart.
     void start(const QString &host, quint16 port, int run);
-    // Stops asking and closes the connection.
+    // Stops asking; the connection is closed at once or within a moment, by its thread.
     void stop();
+
+    // What a link's thread shares with the poller (rigpoller.cpp).
+    struct Run;
 
 signals:
     void reported(int run, RigPoller::Link link, bool keyed);
 
 private:
-    void poll();
-    void readAnswers();
-    void fail();
-    void lose();
-    void report(Link link, bool keyed);
-
-    QTcpSocket *m_socket = nullptr;
-    QTimer *m_timer = nullptr;
-    QString m_host;
-    quint16 m_port = 0;
-    int m_run = 0;
-    QByteArray m_buffer;
-    // Since the question in flight was sent, or the connection was begun.
-    QElapsedTimer m_waiting;
-    bool m_asked = false;
-    QElapsedTimer m_sinceFailure;
-    // Hamlib 4.5's rigctld answers "feature not available" to the first "t" only and the PTT
-    // state it keeps (always 0) after: a rig that said so once is taken to have no PTT state until
-    // it reports a key-down, or until rigctld closes or refuses the connection (it may be another
-    // one then).
-    bool m_noPtt = false;
-    bool m_failing = false;
-    Link m_link = Link::Waiting;
-    bool m_keyed = false;
+    std::shared_ptr<Run> m_run;
 };

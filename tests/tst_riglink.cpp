@@ -259,9 +259,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rigLink.link(), link, 3 * RigPoller::answerTimeoutMs);
         QCOMPARE(rigLink.keyed(), keyed);
         QVERIFY(questions >= 1);
-        // It keeps asking (after a failure, on a new connection).
+        // It keeps asking (after a failure, on a new connection), and while the answer stays the
+        // same the link says nothing more.
         const int asked = questions;
-        QTRY_VERIFY_WITH_TIMEOUT(questions > asked, 4 * RigPoller::answerTimeoutMs);
+        const int changed = int(changes.count());
+        QTRY_VERIFY_WITH_TIMEOUT(questions > asked + 1, 6 * RigPoller::answerTimeoutMs);
+        QCOMPARE(rigLink.link(), link);
+        QCOMPARE(int(changes.count()), changed);
+    }
+
+    // The poller reports a change once, not each answer: the GUI thread is not woken while the
+    // rig's word stays the same, answered or failing.
+    void reportsOnlyChanges_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("link");
+        QTest::newRow("unkeyed") << QByteArray("0\n") << int(RigPoller::Link::Answering);
+        QTest::newRow("garbage") << QByteArray("?\n") << int(RigPoller::Link::NotAnswering);
+    }
+    void reportsOnlyChanges()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, link);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int questions = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&]() {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
+                questions += int(socket->readAll().count('\n'));
+                socket->write(answer);
+            });
+        });
+        RigPoller poller;
+        QSignalSpy reports(&poller, &RigPoller::reported);
+        poller.start(QStringLiteral("127.0.0.1"), server.serverPort(), 7);
+        QTRY_COMPARE(reports.count(), 1);
+        QCOMPARE(reports.at(0).at(0).toInt(), 7);
+        QCOMPARE(int(reports.at(0).at(1).value<RigPoller::Link>()), link);
+        const int asked = questions;
+        QTRY_VERIFY_WITH_TIMEOUT(questions > asked + 2, 8 * RigPoller::answerTimeoutMs);
+        QCOMPARE(reports.count(), 1);
+        poller.stop();
     }
 
     // No connection is made while the link is not enabled, and enabling then disabling closes it.

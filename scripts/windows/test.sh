@@ -26,7 +26,7 @@ audio=${TAVREL_WINE_AUDIO:-pulse}
 [ -f "$zip" ] || { echo "no zip at $zip: run scripts/windows/build.sh first"; exit 1; }
 
 want=(wine wine64 xvfb xauth xdotool wmctrl imagemagick tesseract-ocr tesseract-ocr-eng
-  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox xclip x11-utils)
+  tesseract-ocr-deu openbox unzip libfaketime faketime bc e2fsprogs sox xclip x11-utils libhamlib-utils)
 [ "$audio" = pulse ] && want+=(pulseaudio pulseaudio-utils)
 missing=()
 for p in "${want[@]}"; do
@@ -558,6 +558,63 @@ wineserver -w 2> /dev/null || true
 # brought up to date here, with nothing else running, and waited for.
 wine wineboot -u > "$run/wineboot-update.log" 2>&1 || true
 wineserver -w 2> /dev/null || true
+
+# --- "On the Air" against a Linux rigctld on 127.0.0.1 (Hamlib's dummy rig), keyed by rigctl:
+# the main window says it is off the air, then on the air once keyed, and alerts one interval (a
+# minute, in real time) after the key-down, not before.
+rig_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+rigctld -m 1 -P RIG -T 127.0.0.1 -t "$rig_port" >> "$art/rigctld.log" 2>&1 &
+server_pids+=($!)
+rig_up=
+for _ in $(seq 50); do rigctl -m 2 -r "127.0.0.1:$rig_port" f > /dev/null 2>&1 && { rig_up=1; break; }; sleep 0.1; done
+printf '[MainWindow]\ntimerActive=true\ntimerMinutes=1\nalertMode=OnTheAir\nrigAddress=127.0.0.1:%s\nvisualActive=true\naudioActive=false\nautoCloseEnabled=false\nuse24HourClock=true\n' \
+  "$rig_port" > "$ini"
+start "$app"
+first=$PID
+# read_air PATTERN SECONDS: the main window's text (OCR) once it matches the extended regular
+# expression PATTERN; fails when it does not within that time.
+read_air() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt "$end" ]; do
+    air_text=$(ocr_text "$main")
+    grep -qE "$1" <<< "$air_text" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+if [ -z "$rig_up" ]; then
+  fail "rigctld did not answer on 127.0.0.1:$rig_port: $(tail -n 3 "$art/rigctld.log")"
+elif ! main=$(wait_for Tavrel 60); then
+  fail "On the Air: the main window did not appear"
+elif ! read_air "Off the air" 30; then
+  fail "On the Air: the main window does not say \"Off the air\" with the rig answering: $air_text"
+else
+  shot on-the-air-off "$main" > /dev/null
+  pass "On the Air with a Linux rigctld on 127.0.0.1: the main window reads \"$air_text\""
+  keyed_at=$(date +%s.%N)
+  rigctl -m 2 -r "127.0.0.1:$rig_port" T 1 > /dev/null 2>&1 || fail "rigctl could not key the dummy rig"
+  if read_air "On the air" 20; then
+    shot on-the-air-keyed "$main" > /dev/null
+    pass "keyed by rigctl, the main window reads \"$air_text\""
+  else
+    fail "keyed by rigctl, the main window does not say \"On the air\": $air_text"
+  fi
+  rigctl -m 2 -r "127.0.0.1:$rig_port" T 0 > /dev/null 2>&1 || true
+  if win=$(wait_for "Time to ID!" 90); then
+    after=$(echo "$(date +%s.%N) - $keyed_at" | bc)
+    shot on-the-air-alert "$win" > /dev/null
+    # The key-down is seen within the rig link's next poll and counted from its whole second;
+    # the window is found within the wait's 0.2 s steps.
+    awk -v d="$after" 'BEGIN { exit !(d >= 58.9 && d <= 63) }' &&
+      pass "\"Time to ID!\" opened $after s after the key-down, one interval (1 min) after it" ||
+      fail "\"Time to ID!\" opened $after s after the key-down, not one minute after it"
+  else
+    fail "On the Air: no alert within 90 s of the key-down"
+  fi
+fi
+kill -KILL "$first" 2> /dev/null || true
+wait "$first" 2> /dev/null || true
+wineserver -k 2> /dev/null || true
 
 # --- A folder that cannot be written: the settings go to the per-user place, starting from the
 # values the folder holds.

@@ -3,8 +3,9 @@
 # program of the station would: no transmission, no alert; one interval after a key-down, one
 # alert, none before and none twice; "Identified" (key I) restarts the count; the rig stopped,
 # killed, or without PTT state is said in the main window's line and the clock reminds every
-# interval from the last ID; the rig back, it follows the transmitter again; a stopped rig holds
-# no SIGTERM back.
+# interval from the last ID; so is a rig that answers garbage or too slowly; the rig back, it
+# follows the transmitter again; the clock set back or forward brings no early or doubled alert; a
+# stopped rig holds no SIGTERM back.
 
 source "$(dirname "$0")/a11y.sh"
 a11y_session "$0" "$@"
@@ -53,20 +54,38 @@ rig_start_without_ptt() {
     return
   fi
   echo "this Hamlib's dummy rig tells its PTT state without -P RIG; a stand-in plays a rig without one"
+  stand_in "RPRT -11" 0
+}
+
+# stand_in ANSWER DELAY: a stand-in rig on 127.0.0.1:PORT that answers each command with the line
+# ANSWER, DELAY seconds after it, once it takes connections; it adds a line to $QUESTIONS for each
+# command.
+QUESTIONS=$E2E_DIR/questions
+stand_in() {
+  : > "$QUESTIONS"
   python3 -c '
-import socketserver, sys
+import socketserver, sys, time
+answer, delay = sys.argv[2].encode() + b"\n", float(sys.argv[3])
 class Rig(socketserver.StreamRequestHandler):
     def handle(self):
         for _ in self.rfile:
-            self.wfile.write(b"RPRT -11\n")
+            with open(sys.argv[4], "a") as questions:
+                questions.write("asked\n")
+            time.sleep(delay)
+            self.wfile.write(answer)
 socketserver.ThreadingTCPServer.allow_reuse_address = True
+socketserver.ThreadingTCPServer.daemon_threads = True
 socketserver.ThreadingTCPServer(("127.0.0.1", int(sys.argv[1])), Rig).serve_forever()
-' "$PORT" >> "$E2E_DIR/rigctld.log" 2>&1 &
+' "$PORT" "$1" "$2" "$QUESTIONS" >> "$E2E_DIR/rigctld.log" 2>&1 &
   RIG_PID=$!
   listens() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$PORT" 2> /dev/null; }
   wait_for 5 listens && return 0
   fail "the stand-in rig did not listen on $ADDRESS"
 }
+
+# asked_twice: whether the stand-in has been asked twice (the second time after the first answer
+# was taken, or given up on).
+asked_twice() { [ "$(wc -l < "$QUESTIONS")" -ge 2 ]; }
 
 # ptt 1|0: keys or unkeys the transmitter.
 ptt() { rigctl -m 2 -r "$ADDRESS" T "$1" > /dev/null 2>&1 || fail "rigctl could not set PTT $1"; }
@@ -202,7 +221,45 @@ wait_read "Off the air, last ID 11:18"
 set_clock "2026-12-18 11:20:00.1"
 ptt 1
 wait_read "On the air 9:5[0-9], ID by 11:30"
+ptt 0
 pass "the rig back with PTT state, the clock follows the transmitter again"
+
+# --- The clock set back, then forward, while a count runs: no early alert, none twice. --------
+set_clock "2026-12-18 11:15:00"
+wait_read "On the air [0-9:]+, ID by 11:30"
+set_clock "2026-12-18 11:24:57"
+alert_within 6 && fail "set back to 11:15, an alert came at 11:25, ten minutes from the set-back time"
+set_clock "2026-12-18 11:27:00"
+alert_within 4 && fail "set forward to 11:27, an alert came before 11:30"
+alert_at 11:30:00
+wait_read "Off the air, last ID 11:30"
+set_clock "2026-12-18 11:29:57"
+alert_within 6 && fail "the alert at 11:30 came again after the clock was set back to 11:29:57"
+pass "keyed at 11:20, the clock set back to 11:15 and forward to 11:27: one alert, at 11:30"
+
+# --- A rig that answers garbage, and one that answers too slowly: said, reminders from the last
+# ID; the rig back, following again. Each case: its name, the stand-in's answer and its delay (s),
+# the reminder's time, and the key-down after the rig is back. -------------------------------
+CASES=(
+  "garbage|frequency: 14074000|0|11:40:00|11:42:00"
+  "slow|0|3|11:50:00|11:52:00"
+)
+for case in "${CASES[@]}"; do
+  IFS='|' read -r name answer delay reminder keydown <<< "$case"
+  rig_stop
+  stand_in "$answer" "$delay"
+  wait_for 20 asked_twice || fail "the clock did not ask the $name rig twice"
+  wait_read "Rig not answering at $ADDRESS — reminding every 10 min"
+  alert_at "$reminder"
+  rig_stop
+  rig_start -P RIG
+  wait_read "Off the air, last ID ${reminder%:*}"
+  set_clock "2026-12-18 $keydown.1"
+  ptt 1
+  wait_read "On the air 9:5[0-9], ID by $(date -d "2026-12-18 $keydown 10 minutes" +%H:%M)"
+  ptt 0
+  pass "a $name rig: the line says it is not answering, the reminder comes at ${reminder%:*}; the rig back, the clock follows it again"
+done
 
 # --- A stopped rig holds no SIGTERM back. -----------------------------------------------------
 kill -STOP "$RIG_PID"
