@@ -78,6 +78,13 @@ void Asker::follow()
     auto next = Clock::now();
     while (!m_run->cancel.load()) {
         poll();
+        // rigctld answers within a millisecond or two: the answer is taken a moment after the
+        // question, so a key-down is seen within a period of it, not two.
+        if (m_asked) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(RigPoller::answerPeekMs));
+            if (!m_run->cancel.load())
+                takeAnswer();
+        }
         next += period;
         const auto now = Clock::now();
         if (next < now)
@@ -86,9 +93,9 @@ void Asker::follow()
     }
 }
 
-// Takes the answer to the last question, which has had a whole period to come, and asks the next
-// (on a connection made first where there is none): the thread wakes once a period, not again
-// for the answer, and what it reports is at most a period old.
+// Takes the answer to the last question where it was not taken just after the question (a rig
+// slower than that has had a whole period to answer), and asks the next, on a connection made
+// first where there is none.
 void Asker::poll()
 {
     if (!m_socket.isOpen()) {

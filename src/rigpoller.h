@@ -24,12 +24,14 @@ public:
     enum class Link { Waiting, Answering, NotAnswering, NoPtt };
     Q_ENUM(Link)
 
-    // How often the PTT state is asked; how long an answer (or a connection) may take (answers are
-    // looked for once a period, so one is given up on at the first look this long after its
-    // question); how long after a failure the next connection is tried. The count follows the
-    // transmitter to the whole second, so once a second is often enough: what the clock sees is at
-    // most a period old. Each period costs the clock about a tenth of what it spends idle.
+    // How often the PTT state is asked; how long after a question its answer is first looked for
+    // (then again a period later); how long an answer (or a connection) may take (one is given up
+    // on at the first look this long after its question); how long after a failure the next
+    // connection is tried. The count follows the transmitter to the whole second, so once a second
+    // is often enough: what the clock sees is at most a period old. Each period costs the clock
+    // about a tenth of what it spends idle.
     static constexpr int pollMs = 1000;
+    static constexpr int answerPeekMs = 20;
     static constexpr int answerTimeoutMs = 1500;
     static constexpr int retryMs = 1000;
 
