@@ -28,7 +28,8 @@ die() { log "error: $*"; exit 1; }
 
 install_packages() {
   local want=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
-    qt6-base-dev-tools qt6-declarative-dev-tools icoutils zip python3 fonts-dejavu-core
+    qt6-base-dev-tools qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools icoutils zip python3
+    fonts-dejavu-core
     mingw-w64-x86-64-dev)
   local missing=() p
   for p in "${want[@]}"; do
