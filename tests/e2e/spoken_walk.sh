@@ -47,22 +47,30 @@ said() {
 # (extended regular expressions, case ignored), within 15 s; once it does, what Orca adds in the
 # next moment is taken in too. Role names differ between Orca versions ("push button" became
 # "button"); the patterns name both where they do.
+holds_all() {
+  local pattern
+  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
+  MISSING=
+  for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || MISSING=$pattern; done
+  [ -z "$MISSING" ]
+}
+# Orca has said nothing more in the last 0.2 s (it says a control's parts in a quick run of lines).
+LAST_HEARD=-1
+quiet_a_moment() {
+  local now
+  sleep 0.2
+  now=$(heard | wc -l)
+  [ "$now" = "$LAST_HEARD" ] && return 0
+  LAST_HEARD=$now
+  return 1
+}
 expect() {
-  local what=$1 pattern missing last=-1 now
+  local what=$1 missing
   shift
-  for _ in $(seq 75); do
-    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
-    missing=
-    for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || missing=$pattern; done
-    [ -z "$missing" ] && break
-    sleep 0.2
-  done
-  for _ in $(seq 15); do
-    sleep 0.2
-    now=$(heard | wc -l)
-    [ "$now" = "$last" ] && break
-    last=$now
-  done
+  wait_for 15 holds_all "$@" || true
+  missing=$MISSING
+  LAST_HEARD=-1
+  wait_for 3 quiet_a_moment || true
   SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
   echo "  ${SECONDS}s [$KEYS] $SAID" >> "$E2E_DIR/heard.txt"
   [ -z "$missing" ] || fail "for $what Orca said \"$SAID\", without /$missing/"
@@ -75,8 +83,10 @@ unsaid() {
 
 BUTTON='(push )?button'
 active_title() { xdotool getwindowname "$(xdotool getactivewindow)"; }
+title_is() { [ "$(active_title 2> /dev/null)" = "$1" ]; }
+title_matches() { active_title 2> /dev/null | grep -q -E "^$1\$"; }
 wait_active() {
-  for _ in $(seq 50); do [ "$(active_title 2> /dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  wait_for 5 title_is "$1" && return 0
   fail "the active window is \"$(active_title 2> /dev/null)\", not \"$1\""
 }
 
@@ -158,8 +168,8 @@ said Up
 expect "the row before" "${SAY[ping]}"
 said Return
 expect "the row picked" "${SAY[sound_ping]}" "combo box"
-for _ in $(seq 50); do [ "$(ini_get Sound Type)" = 2 ] && break; sleep 0.1; done
-[ "$(ini_get Sound Type)" = 2 ] || fail "Return in the open list did not choose Ping: Type=$(ini_get Sound Type)"
+ini_is() { [ "$(ini_get "$1" "$2")" = "$3" ]; }
+wait_for 5 ini_is Sound Type 2 || fail "Return in the open list did not choose Ping: Type=$(ini_get Sound Type)"
 pass "the open sound list says its rows as the arrows move, and the sound Return picks"
 
 # "Custom WAV..." opens the file dialog; cancelling it goes back to the sound before.
@@ -170,13 +180,11 @@ expect "the custom row again" "${SAY[custom]}"
 said Return
 wait_window "${SAY[file_dialog_window]}" 10 > /dev/null || fail "Return on the custom row opened no file dialog"
 expect "the file dialog" "${SAY[file_dialog_title]}"
-for _ in $(seq 50); do active_title 2> /dev/null | grep -q -E "^${SAY[file_dialog_window]}\$" && break; sleep 0.1; done
-active_title | grep -q -E "^${SAY[file_dialog_window]}\$" || fail "the file dialog is not active: \"$(active_title)\""
+wait_for 5 title_matches "${SAY[file_dialog_window]}" || fail "the file dialog is not active: \"$(active_title)\""
 said Escape
 wait_window_gone "${SAY[file_dialog_window]}" 10 || fail "Escape did not close the file dialog"
 expect "the sound list after the file dialog" "${SAY[sound_ping]}" "combo box"
-for _ in $(seq 50); do [ "$(ini_get Sound Type)" = 2 ] && break; sleep 0.1; done
-[ "$(ini_get Sound Type)" = 2 ] || fail "cancelling the file dialog did not go back to Ping: Type=$(ini_get Sound Type)"
+wait_for 5 ini_is Sound Type 2 || fail "cancelling the file dialog did not go back to Ping: Type=$(ini_get Sound Type)"
 pass "\"Custom WAV...\" opens the file dialog, and cancelling it goes back to the sound before, spoken"
 
 said Tab
@@ -189,8 +197,7 @@ said Up
 expect "the volume one up" "81"
 said Down
 expect "the volume one down" "80"
-[ "$(ini_get Sound Volume)" = 80 ] || sleep 1
-[ "$(ini_get Sound Volume)" = 80 ] || fail "Up and Down left the volume at $(ini_get Sound Volume)"
+wait_for 2 ini_is Sound Volume 80 || fail "Up and Down left the volume at $(ini_get Sound Volume)"
 said Tab
 expect "Visual" "${SAY[visual]}" "$BUTTON"
 said Tab
@@ -226,8 +233,7 @@ expect "the count again" "${SAY[count_air]}" "combo box"
 said Up Up
 expect "the count on the hour again" "${SAY[on_the_hour]}"
 pass "the settings window: each control by its text, with its role and what pressing it does, and the changes"
-[ "$(ini_get MainWindow use24HourClock)" = "${SAY[clock_after]}" ] || sleep 1
-[ "$(ini_get MainWindow use24HourClock)" = "${SAY[clock_after]}" ] || fail "the spoken switch did not switch the clock format"
+wait_for 2 ini_is MainWindow use24HourClock "${SAY[clock_after]}" || fail "the spoken switch did not switch the clock format"
 
 # Every opening of the settings window names its focused control, after a close from any control
 # and from the open list.
@@ -262,6 +268,7 @@ expect "the main window" "${SAY[settings]} $BUTTON"
 said Tab Return
 expect "the alert" "notification" "${SAY[alert]}"
 ALERT=$(wait_window "${SAY[alert_title]}" 10) || fail "no alert window"
+ALERT_SHOWN=$(now)
 said shift+Tab Return
 expect "the settings window over the alert" "${SAY[sound_ping]}" "combo box"
 said Escape
@@ -276,7 +283,8 @@ expect "the main window" "${SAY[settings]} $BUTTON"
 
 # The alert, once the user gives it the focus, says how the keys dismiss it; then the main
 # window, active again, names its focused control.
-sleep 1.1 # the alert takes no key in its first second; the QML tests check that on a set clock
+# The alert takes no key in its first second (the QML tests check that on a set clock).
+wait_until "$(echo "$ALERT_SHOWN + 1.1" | bc)"
 said
 xdotool windowactivate --sync "$ALERT"
 expect "the focused alert" "${SAY[alert]}" "${SAY[alert_keys]}"
@@ -297,20 +305,29 @@ expect "the armed switch" "${SAY[timer_active]} check box checked" "${SAY[next_a
 said t
 expect "the line on request" "${SAY[next_alert]} [0-9]{1,2}:[0-9]{2}(.(AM|PM))?, ${SAY[time_left]} [0-9]{1,2}:[0-9]{2}"
 unsaid "the line on request" "dot|·"
-# Nothing more is said while the countdown runs.
+# Nothing more is said while the countdown runs: three of its seconds pass, as the line shows.
+LINE_START="^${SAY[next_alert]} "
 said
-sleep 3
+for _ in 1 2 3; do
+  read_line
+  wait_for 5 line_moved_from "$READ" || fail "the countdown stood still at \"$READ\""
+done
 SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
 [ -z "${SAID// /}" ] || fail "Orca spoke while the countdown ran: \"$SAID\""
 pass "armed, the switch says the next alert, T the time left, and nothing is said every second"
+
+line_moved_from() {
+  read_line
+  [ -n "$READ" ] && [ "$READ" != "$1" ]
+}
 
 # How often the alert has been spoken (it is never focused here, so only its notification says it).
 spoken_alerts() { grep -c -i -E "${SAY[alert]}" "$SPOKEN" || true; }
 alerts=$(spoken_alerts)
 set_clock "$(date +%F) 10:29:57"
 wait_window "${SAY[alert_title]}" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
-for _ in $(seq 30); do [ "$(spoken_alerts)" -gt "$alerts" ] && break; sleep 0.2; done
-[ "$(spoken_alerts)" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+alert_spoken() { [ "$(spoken_alerts)" -gt "$alerts" ]; }
+wait_for 6 alert_spoken || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
 grep -q -i "notification" <<< "$(tail -n 4 "$SPOKEN")" || fail "the 10:30 alert was not spoken as a notification: $(tail -n 5 "$SPOKEN")"
 [ "$(active_title)" = "${SAY[main_title]}" ] || fail "the 10:30 alert took the focus"
 pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"
