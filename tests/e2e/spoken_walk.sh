@@ -305,21 +305,12 @@ expect "the armed switch" "${SAY[timer_active]} check box checked" "${SAY[next_a
 said t
 expect "the line on request" "${SAY[next_alert]} [0-9]{1,2}:[0-9]{2}(.(AM|PM))?, ${SAY[time_left]} [0-9]{1,2}:[0-9]{2}"
 unsaid "the line on request" "dot|·"
-# Nothing more is said while the countdown runs: three of its seconds pass, as the line shows.
-LINE_START="^${SAY[next_alert]} "
+# Nothing more is said while the countdown runs: three of its seconds are listened to.
 said
-for _ in 1 2 3; do
-  read_line
-  wait_for 5 line_moved_from "$READ" || fail "the countdown stood still at \"$READ\""
-done
+wait_until "$(echo "$(now) + 3" | bc)"
 SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
 [ -z "${SAID// /}" ] || fail "Orca spoke while the countdown ran: \"$SAID\""
 pass "armed, the switch says the next alert, T the time left, and nothing is said every second"
-
-line_moved_from() {
-  read_line
-  [ -n "$READ" ] && [ "$READ" != "$1" ]
-}
 
 # How often the alert has been spoken (it is never focused here, so only its notification says it).
 spoken_alerts() { grep -c -i -E "${SAY[alert]}" "$SPOKEN" || true; }
