@@ -82,6 +82,24 @@ unsaid() {
 }
 
 BUTTON='(push )?button'
+
+# Whether this Orca keeps descriptions spoken for a while (its generator's store, emptied every
+# 2 s by a thread that writes "GENERATOR: Clearing cache." into its debug output).
+ORCA_GENERATOR=$(dpkg -L orca | grep -m1 '/orca/generator\.py$') || fail "Orca's generator is not installed"
+ORCA_KEEPS_DESCRIPTIONS=
+! grep -q 'CACHED_DESCRIPTION = {}' "$ORCA_GENERATOR" || ORCA_KEEPS_DESCRIPTIONS=1
+# orca_time: the time of day as Orca's debug output stamps its lines, in seconds.
+orca_time() { date +%H:%M:%S.%N | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }'; }
+# orca_dropped_descriptions_since SECONDS TEXT: Orca's debug output shows its store emptied after a
+# check box's description changed, at that time of day or later (within the hour after), to one
+# holding TEXT. The file is written in order, if late.
+orca_dropped_descriptions_since() {
+  awk -v since="$1" -v text="$2" '
+    { split(substr($0, 1, 15), t, ":"); after = ((t[1] * 3600 + t[2] * 60 + t[3]) - since + 86400) % 86400 < 3600 }
+    after && index($0, "object:property-change:accessible-description for [check box") && index($0, text) { changed = NR; dropped = 0 }
+    changed && NR > changed && index($0, "GENERATOR: Clearing cache.") { dropped = 1 }
+    END { exit !dropped }' "$E2E_DIR/orca-debug.txt"
+}
 active_title() { xdotool getwindowname "$(xdotool getactivewindow)"; }
 title_is() { [ "$(active_title 2> /dev/null)" = "$1" ]; }
 title_matches() { active_title 2> /dev/null | grep -q -E "^$1\$"; }
@@ -296,10 +314,19 @@ pass "the focused alert says the keys that dismiss it; the main window names its
 # Armed, the switch tells when the next alert comes, and T the time left, once, on request.
 said shift+Tab
 expect "Activate Timer again" "${SAY[activate]} check box not checked"
+ARMED_AT=$(orca_time)
 said space
 expect "the timer armed" "^ *checked"
 said Tab
 expect "Settings once more" "${SAY[settings]} $BUTTON"
+# Orca 48 keeps the description it last spoke for a control in a store it empties every 2 s,
+# whatever the control says meanwhile: the focus coming back within that time hears the disarmed
+# description again (as a user would). The switch is spoken again once Orca has emptied its store
+# after the armed description reached it.
+if [ -n "$ORCA_KEEPS_DESCRIPTIONS" ]; then
+  wait_for 20 orca_dropped_descriptions_since "$ARMED_AT" "${SAY[next_alert]}" ||
+    fail "Orca did not empty its store of descriptions after the armed description: $(tail -n 5 "$E2E_DIR/orca-debug.txt")"
+fi
 said shift+Tab
 expect "the armed switch" "${SAY[timer_active]} check box checked" "${SAY[next_alert]} [0-9]{1,2}:[0-9]{2}"
 said t
