@@ -46,7 +46,8 @@ open_settings() {
   press_main 1
   alive "$1"
   SETTINGS=$(wait_window "Settings Menu" 10) || fail "no settings window ($1)"
-  sleep 0.5
+  # Taken in by the accessibility tree, which the client reads.
+  tree "Settings Menu"
 }
 close_settings() {
   key Escape
@@ -58,7 +59,7 @@ close_settings() {
 dismiss_alert() {
   local alert
   alert=$(wait_window "Time to ID!" 10) || fail "no alert window ($1)"
-  sleep 0.5
+  tree "Time to ID!"
   eval "$(xdotool getwindowgeometry --shell "$alert")"
   xdotool mousemove --window "$alert" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
   wait_window_gone "Time to ID!" 5 || fail "the alert stayed open after a click ($1)"
