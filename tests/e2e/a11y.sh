@@ -34,7 +34,10 @@ a11y_ended() {
 # start_a11y_bus: the accessibility bus and its registry, and Qt told to speak to it.
 start_a11y_bus() {
   local launcher
-  launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
+  # The whole list is read: a grep that stops at its first match ends dpkg with SIGPIPE, which
+  # pipefail takes as a failure when dpkg had more to write.
+  launcher=$(dpkg -L at-spi2-core | awk '/\/at-spi-bus-launcher$/ && !found { print; found = 1 }')
+  [ -n "$launcher" ] || fail "at-spi2-core is not installed"
   "$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
   A11Y_PIDS+=($!)
   wait_for 10 registry_ready || "${ATSPI[@]}" ready || fail "the accessibility registry does not answer"

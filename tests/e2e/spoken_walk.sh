@@ -85,7 +85,10 @@ BUTTON='(push )?button'
 
 # Whether this Orca keeps descriptions spoken for a while (its generator's store, emptied every
 # 2 s by a thread that writes "GENERATOR: Clearing cache." into its debug output).
-ORCA_GENERATOR=$(dpkg -L orca | grep -m1 '/orca/generator\.py$') || fail "Orca's generator is not installed"
+# (The whole list is read: a reader that stops at the first match ends dpkg with SIGPIPE, which
+# pipefail takes as a failure whenever dpkg had more to write.)
+ORCA_GENERATOR=$(dpkg -L orca | awk '/\/orca\/generator\.py$/ && !found { print; found = 1 }')
+[ -n "$ORCA_GENERATOR" ] || fail "Orca's generator is not installed"
 ORCA_KEEPS_DESCRIPTIONS=
 ! grep -q 'CACHED_DESCRIPTION = {}' "$ORCA_GENERATOR" || ORCA_KEEPS_DESCRIPTIONS=1
 # orca_time: the time of day as Orca's debug output stamps its lines, in seconds.
