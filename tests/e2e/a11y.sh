@@ -20,27 +20,31 @@ a11y_session() {
 a11y_cleanup() {
   local pid
   for pid in "${A11Y_PIDS[@]}"; do kill "$pid" 2> /dev/null || true; done
-  for _ in $(seq 50); do
-    local running=0
-    for pid in "${A11Y_PIDS[@]}"; do kill -0 "$pid" 2> /dev/null && running=1; done
-    [ $running -eq 0 ] && break
-    sleep 0.1
-  done
+  wait_for 5 a11y_ended || true
   for pid in "${A11Y_PIDS[@]}"; do kill -KILL "$pid" 2> /dev/null || true; done
   for pid in "${A11Y_PIDS[@]}"; do wait "$pid" 2> /dev/null || true; done
   A11Y_PIDS=()
 }
 
+a11y_ended() {
+  local pid
+  for pid in "${A11Y_PIDS[@]}"; do ! kill -0 "$pid" 2> /dev/null || return 1; done
+}
+
 # start_a11y_bus: the accessibility bus and its registry, and Qt told to speak to it.
 start_a11y_bus() {
   local launcher
-  launcher=$(dpkg -L at-spi2-core | grep -m1 '/at-spi-bus-launcher$') || fail "at-spi2-core is not installed"
+  # The whole list is read: a grep that stops at its first match ends dpkg with SIGPIPE, which
+  # pipefail takes as a failure when dpkg had more to write.
+  launcher=$(dpkg -L at-spi2-core | awk '/\/at-spi-bus-launcher$/ && !found { print; found = 1 }')
+  [ -n "$launcher" ] || fail "at-spi2-core is not installed"
   "$launcher" --launch-immediately > "$E2E_DIR/a11y-bus.log" 2>&1 &
   A11Y_PIDS+=($!)
-  for _ in $(seq 100); do "${ATSPI[@]}" ready 2> /dev/null && break; sleep 0.1; done
-  "${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
+  wait_for 10 registry_ready || "${ATSPI[@]}" ready || fail "the accessibility registry does not answer"
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
+
+registry_ready() { "${ATSPI[@]}" ready 2> /dev/null; }
 
 # start_orca: speech-dispatcher with only its generic module, whose command appends every text it
 # is given to SPOKEN (one utterance a line), and Orca with its default settings speaking through
@@ -71,7 +75,7 @@ CONF
     --socket-path "$E2E_DIR/speechd.sock" > "$E2E_DIR/speechd.out" 2>&1 &
   A11Y_PIDS+=($!)
   export SPEECHD_ADDRESS=unix_socket:$E2E_DIR/speechd.sock
-  for _ in $(seq 50); do [ -S "$E2E_DIR/speechd.sock" ] && break; sleep 0.1; done
+  wait_for 5 test -S "$E2E_DIR/speechd.sock" || fail "speech-dispatcher did not open its socket: $(tail -n 5 "$E2E_DIR/speechd.out")"
   # Orca looks for other Orcas of this user with pgrep, machine-wide: --replace kills them, also
   # those of test runs beside this one (in other checkouts or in a Debian root), and without it
   # Orca will not start beside them. Orca runs in a session of its own, and its pgrep looks only in
@@ -85,22 +89,21 @@ CONF
     XDG_CONFIG_HOME=$E2E_DIR/orca-home/.config PATH="$E2E_DIR/orca-bin:$PATH" \
     setsid orca --replace --debug-file="$E2E_DIR/orca-debug.txt" > "$E2E_DIR/orca.out" 2>&1 &
   A11Y_PIDS+=($!)
-  for _ in $(seq 150); do grep -q "Screen reader on" "$SPOKEN" && return 0; sleep 0.1; done
+  wait_for 15 grep -q "Screen reader on" "$SPOKEN" && return 0
   fail "Orca did not start: $(tail -n 20 "$E2E_DIR/orca.out") $(tail -n 5 "$E2E_DIR/speechd.out")"
 }
 
 # tree: the clock's accessibility tree, once every window asked for is in it (TREE holds it).
 # Usage: tree WINDOW_NAME...
 tree() {
-  local window
-  for _ in $(seq 50); do
-    TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
-    local missing=0
-    for window in "$@"; do grep -q -P "^\Q$window\E\tframe\t" <<< "$TREE" || missing=1; done
-    [ $missing -eq 0 ] && return 0
-    sleep 0.2
-  done
+  wait_for 10 tree_has "$@" && return 0
   fail "the accessibility tree lacks a window of $*: $TREE $(cat "$E2E_DIR/atspi.log")"
+}
+
+tree_has() {
+  local window
+  TREE=$("${ATSPI[@]}" tree "$APP_PID" 2> "$E2E_DIR/atspi.log" || true)
+  for window in "$@"; do grep -q -P "^\Q$window\E\tframe\t" <<< "$TREE" || return 1; done
 }
 
 # read_line: READ := the main window's line as the accessibility tree has it: its first label
@@ -110,13 +113,14 @@ read_line() {
   READ=$(awk -F '\t' -v start="$LINE_START" '$1 == "Tavrel" && $2 == "label" && $3 ~ start { print $3; exit }' <<< "$TREE")
 }
 
+reads() {
+  read_line
+  grep -q -E -x "$1" <<< "$READ"
+}
+
 # wait_read PATTERN: waits until the line reads as the extended regular expression PATTERN.
 wait_read() {
-  for _ in $(seq 40); do
-    read_line
-    grep -q -E -x "$1" <<< "$READ" && return 0
-    sleep 0.2
-  done
+  wait_for 8 reads "$1" && return 0
   fail "the line reads \"$READ\", not /$1/; the tree:
 $TREE"
 }

@@ -47,22 +47,30 @@ said() {
 # (extended regular expressions, case ignored), within 15 s; once it does, what Orca adds in the
 # next moment is taken in too. Role names differ between Orca versions ("push button" became
 # "button"); the patterns name both where they do.
+holds_all() {
+  local pattern
+  SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
+  MISSING=
+  for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || MISSING=$pattern; done
+  [ -z "$MISSING" ]
+}
+# Orca has said nothing more in the last 0.2 s (it says a control's parts in a quick run of lines).
+LAST_HEARD=-1
+quiet_a_moment() {
+  local now
+  sleep 0.2
+  now=$(heard | wc -l)
+  [ "$now" = "$LAST_HEARD" ] && return 0
+  LAST_HEARD=$now
+  return 1
+}
 expect() {
-  local what=$1 pattern missing last=-1 now
+  local what=$1 missing
   shift
-  for _ in $(seq 75); do
-    SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
-    missing=
-    for pattern in "$@"; do grep -q -i -E -- "$pattern" <<< "$SAID" || missing=$pattern; done
-    [ -z "$missing" ] && break
-    sleep 0.2
-  done
-  for _ in $(seq 15); do
-    sleep 0.2
-    now=$(heard | wc -l)
-    [ "$now" = "$last" ] && break
-    last=$now
-  done
+  wait_for 15 holds_all "$@" || true
+  missing=$MISSING
+  LAST_HEARD=-1
+  wait_for 3 quiet_a_moment || true
   SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ' | tr -s ' ')
   echo "  ${SECONDS}s [$KEYS] $SAID" >> "$E2E_DIR/heard.txt"
   [ -z "$missing" ] || fail "for $what Orca said \"$SAID\", without /$missing/"
@@ -74,9 +82,32 @@ unsaid() {
 }
 
 BUTTON='(push )?button'
+
+# Whether this Orca keeps descriptions spoken for a while (its generator's store, emptied every
+# 2 s by a thread that writes "GENERATOR: Clearing cache." into its debug output).
+# (The whole list is read: a reader that stops at the first match ends dpkg with SIGPIPE, which
+# pipefail takes as a failure whenever dpkg had more to write.)
+ORCA_GENERATOR=$(dpkg -L orca | awk '/\/orca\/generator\.py$/ && !found { print; found = 1 }')
+[ -n "$ORCA_GENERATOR" ] || fail "Orca's generator is not installed"
+ORCA_KEEPS_DESCRIPTIONS=
+! grep -q 'CACHED_DESCRIPTION = {}' "$ORCA_GENERATOR" || ORCA_KEEPS_DESCRIPTIONS=1
+# orca_time: the time of day as Orca's debug output stamps its lines, in seconds.
+orca_time() { date +%H:%M:%S.%N | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }'; }
+# orca_dropped_descriptions_since SECONDS TEXT: Orca's debug output shows its store emptied after a
+# check box's description changed, at that time of day or later (within the hour after), to one
+# holding TEXT. The file is written in order, if late.
+orca_dropped_descriptions_since() {
+  awk -v since="$1" -v text="$2" '
+    { split(substr($0, 1, 15), t, ":"); after = ((t[1] * 3600 + t[2] * 60 + t[3]) - since + 86400) % 86400 < 3600 }
+    after && index($0, "object:property-change:accessible-description for [check box") && index($0, text) { changed = NR; dropped = 0 }
+    changed && NR > changed && index($0, "GENERATOR: Clearing cache.") { dropped = 1 }
+    END { exit !dropped }' "$E2E_DIR/orca-debug.txt"
+}
 active_title() { xdotool getwindowname "$(xdotool getactivewindow)"; }
+title_is() { [ "$(active_title 2> /dev/null)" = "$1" ]; }
+title_matches() { active_title 2> /dev/null | grep -q -E "^$1\$"; }
 wait_active() {
-  for _ in $(seq 50); do [ "$(active_title 2> /dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  wait_for 5 title_is "$1" && return 0
   fail "the active window is \"$(active_title 2> /dev/null)\", not \"$1\""
 }
 
@@ -158,8 +189,8 @@ said Up
 expect "the row before" "${SAY[ping]}"
 said Return
 expect "the row picked" "${SAY[sound_ping]}" "combo box"
-for _ in $(seq 50); do [ "$(ini_get Sound Type)" = 2 ] && break; sleep 0.1; done
-[ "$(ini_get Sound Type)" = 2 ] || fail "Return in the open list did not choose Ping: Type=$(ini_get Sound Type)"
+ini_is() { [ "$(ini_get "$1" "$2")" = "$3" ]; }
+wait_for 5 ini_is Sound Type 2 || fail "Return in the open list did not choose Ping: Type=$(ini_get Sound Type)"
 pass "the open sound list says its rows as the arrows move, and the sound Return picks"
 
 # "Custom WAV..." opens the file dialog; cancelling it goes back to the sound before.
@@ -170,13 +201,11 @@ expect "the custom row again" "${SAY[custom]}"
 said Return
 wait_window "${SAY[file_dialog_window]}" 10 > /dev/null || fail "Return on the custom row opened no file dialog"
 expect "the file dialog" "${SAY[file_dialog_title]}"
-for _ in $(seq 50); do active_title 2> /dev/null | grep -q -E "^${SAY[file_dialog_window]}\$" && break; sleep 0.1; done
-active_title | grep -q -E "^${SAY[file_dialog_window]}\$" || fail "the file dialog is not active: \"$(active_title)\""
+wait_for 5 title_matches "${SAY[file_dialog_window]}" || fail "the file dialog is not active: \"$(active_title)\""
 said Escape
 wait_window_gone "${SAY[file_dialog_window]}" 10 || fail "Escape did not close the file dialog"
 expect "the sound list after the file dialog" "${SAY[sound_ping]}" "combo box"
-for _ in $(seq 50); do [ "$(ini_get Sound Type)" = 2 ] && break; sleep 0.1; done
-[ "$(ini_get Sound Type)" = 2 ] || fail "cancelling the file dialog did not go back to Ping: Type=$(ini_get Sound Type)"
+wait_for 5 ini_is Sound Type 2 || fail "cancelling the file dialog did not go back to Ping: Type=$(ini_get Sound Type)"
 pass "\"Custom WAV...\" opens the file dialog, and cancelling it goes back to the sound before, spoken"
 
 said Tab
@@ -189,8 +218,7 @@ said Up
 expect "the volume one up" "81"
 said Down
 expect "the volume one down" "80"
-[ "$(ini_get Sound Volume)" = 80 ] || sleep 1
-[ "$(ini_get Sound Volume)" = 80 ] || fail "Up and Down left the volume at $(ini_get Sound Volume)"
+wait_for 2 ini_is Sound Volume 80 || fail "Up and Down left the volume at $(ini_get Sound Volume)"
 said Tab
 expect "Visual" "${SAY[visual]}" "$BUTTON"
 said Tab
@@ -226,8 +254,7 @@ expect "the count again" "${SAY[count_air]}" "combo box"
 said Up Up
 expect "the count on the hour again" "${SAY[on_the_hour]}"
 pass "the settings window: each control by its text, with its role and what pressing it does, and the changes"
-[ "$(ini_get MainWindow use24HourClock)" = "${SAY[clock_after]}" ] || sleep 1
-[ "$(ini_get MainWindow use24HourClock)" = "${SAY[clock_after]}" ] || fail "the spoken switch did not switch the clock format"
+wait_for 2 ini_is MainWindow use24HourClock "${SAY[clock_after]}" || fail "the spoken switch did not switch the clock format"
 
 # Every opening of the settings window names its focused control, after a close from any control
 # and from the open list.
@@ -262,6 +289,7 @@ expect "the main window" "${SAY[settings]} $BUTTON"
 said Tab Return
 expect "the alert" "notification" "${SAY[alert]}"
 ALERT=$(wait_window "${SAY[alert_title]}" 10) || fail "no alert window"
+ALERT_SHOWN=$(now)
 said shift+Tab Return
 expect "the settings window over the alert" "${SAY[sound_ping]}" "combo box"
 said Escape
@@ -276,7 +304,8 @@ expect "the main window" "${SAY[settings]} $BUTTON"
 
 # The alert, once the user gives it the focus, says how the keys dismiss it; then the main
 # window, active again, names its focused control.
-sleep 1.1 # the alert takes no key in its first second; the QML tests check that on a set clock
+# The alert takes no key in its first second (the QML tests check that on a set clock).
+wait_until "$(echo "$ALERT_SHOWN + 1.1" | bc)"
 said
 xdotool windowactivate --sync "$ALERT"
 expect "the focused alert" "${SAY[alert]}" "${SAY[alert_keys]}"
@@ -288,18 +317,27 @@ pass "the focused alert says the keys that dismiss it; the main window names its
 # Armed, the switch tells when the next alert comes, and T the time left, once, on request.
 said shift+Tab
 expect "Activate Timer again" "${SAY[activate]} check box not checked"
+ARMED_AT=$(orca_time)
 said space
 expect "the timer armed" "^ *checked"
 said Tab
 expect "Settings once more" "${SAY[settings]} $BUTTON"
+# Orca 48 keeps the description it last spoke for a control in a store it empties every 2 s,
+# whatever the control says meanwhile: the focus coming back within that time hears the disarmed
+# description again (as a user would). The switch is spoken again once Orca has emptied its store
+# after the armed description reached it.
+if [ -n "$ORCA_KEEPS_DESCRIPTIONS" ]; then
+  wait_for 20 orca_dropped_descriptions_since "$ARMED_AT" "${SAY[next_alert]}" ||
+    fail "Orca did not empty its store of descriptions after the armed description: $(tail -n 5 "$E2E_DIR/orca-debug.txt")"
+fi
 said shift+Tab
 expect "the armed switch" "${SAY[timer_active]} check box checked" "${SAY[next_alert]} [0-9]{1,2}:[0-9]{2}"
 said t
 expect "the line on request" "${SAY[next_alert]} [0-9]{1,2}:[0-9]{2}(.(AM|PM))?, ${SAY[time_left]} [0-9]{1,2}:[0-9]{2}"
 unsaid "the line on request" "dot|·"
-# Nothing more is said while the countdown runs.
+# Nothing more is said while the countdown runs: three of its seconds are listened to.
 said
-sleep 3
+wait_until "$(echo "$(now) + 3" | bc)"
 SAID=$(heard | tail -n +$((BEFORE + 1)) | tr '\n' ' ')
 [ -z "${SAID// /}" ] || fail "Orca spoke while the countdown ran: \"$SAID\""
 pass "armed, the switch says the next alert, T the time left, and nothing is said every second"
@@ -309,8 +347,8 @@ spoken_alerts() { grep -c -i -E "${SAY[alert]}" "$SPOKEN" || true; }
 alerts=$(spoken_alerts)
 set_clock "$(date +%F) 10:29:57"
 wait_window "${SAY[alert_title]}" 10 > /dev/null || fail "the armed timer opened no alert at 10:30"
-for _ in $(seq 30); do [ "$(spoken_alerts)" -gt "$alerts" ] && break; sleep 0.2; done
-[ "$(spoken_alerts)" -gt "$alerts" ] || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
+alert_spoken() { [ "$(spoken_alerts)" -gt "$alerts" ]; }
+wait_for 6 alert_spoken || fail "the 10:30 alert was not spoken: $(tail -n 5 "$SPOKEN")"
 grep -q -i "notification" <<< "$(tail -n 4 "$SPOKEN")" || fail "the 10:30 alert was not spoken as a notification: $(tail -n 5 "$SPOKEN")"
 [ "$(active_title)" = "${SAY[main_title]}" ] || fail "the 10:30 alert took the focus"
 pass "the alert of an armed minute is spoken as it opens, and the keys stay in the main window"

@@ -25,8 +25,9 @@ $TREE"
 }
 
 # wait_stored GROUP KEY VALUE: waits until the settings file holds that value.
+stored() { [ "$(ini_get "$1" "$2")" = "$3" ]; }
 wait_stored() {
-  for _ in $(seq 50); do [ "$(ini_get "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  wait_for 5 stored "$@" && return 0
   fail "the settings file keeps $1/$2 = '$(ini_get "$1" "$2")', not '$3'"
 }
 
@@ -101,8 +102,9 @@ focus_moved() {
 
 active_name() { xdotool getwindowname "$(xdotool getactivewindow)"; }
 
+active_is() { [ "$(active_name 2> /dev/null)" = "$1" ]; }
 wait_active() {
-  for _ in $(seq 50); do [ "$(active_name 2> /dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  wait_for 5 active_is "$1" && return 0
   fail "the active window is '$(active_name 2> /dev/null)', not '$1'"
 }
 
@@ -266,7 +268,9 @@ key Tab
 # Display Alert, by keyboard, while the user works in the main window.
 key Return
 ALERT=$(wait_window "Time to ID!" 10) || fail "Return on Display Alert opened no alert window"
-sleep 0.5
+# The window manager takes the window's asked-for states as it maps it.
+asks_attention_above() { xprop -id "$ALERT" _NET_WM_STATE | grep _NET_WM_STATE_DEMANDS_ATTENTION | grep -q _NET_WM_STATE_ABOVE; }
+wait_for 5 asks_attention_above || true
 state=$(xprop -id "$ALERT" _NET_WM_STATE)
 grep -q _NET_WM_STATE_DEMANDS_ATTENTION <<< "$state" || fail "the alert window does not ask for attention: $state"
 grep -q _NET_WM_STATE_ABOVE <<< "$state" || fail "the alert window is not kept above: $state"
@@ -285,7 +289,7 @@ pass "the alert asks for attention (${state#*= }) without taking the focus; Spac
 # its first second dismisses it: that one is checked in the QML tests, on a clock they set).
 for dismiss in Escape Return space; do
   ALERT=$(wait_window "Time to ID!" 10) || fail "no alert window to dismiss with $dismiss"
-  sleep 1.1
+  wait_until "$(echo "$(now) + 1.1" | bc)"
   xdotool windowactivate --sync "$ALERT"
   wait_active "Time to ID!"
   xprop -id "$ALERT" _NET_WM_STATE | grep -q DEMANDS_ATTENTION &&
@@ -303,8 +307,7 @@ pass "Escape, Return and Space dismiss the alert window once it is activated"
 xdotool windowactivate --sync "$MAIN"
 wait_active Tavrel
 key ctrl+q
-for _ in $(seq 50); do kill -0 "$APP_PID" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2> /dev/null && fail "Ctrl+Q did not quit"
+wait_for 5 process_gone "$APP_PID" || fail "Ctrl+Q did not quit"
 wait "$APP_PID" && code=0 || code=$?
 APP_PID=
 [ "$code" -eq 0 ] || fail "the clock quit with code $code after Ctrl+Q"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/a11y.sh"
 a11y_session "$0" "$@"
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/a11y.sh"
-trap 'cp "$SPOKEN" "$E2E_ARTIFACTS/spoken.log" 2> /dev/null; cat "$E2E_DIR/heard.txt" 2> /dev/null; e2e_cleanup; a11y_cleanup' EXIT
+trap 'cp "${SPOKEN:-}" "$E2E_ARTIFACTS/spoken.log" 2> /dev/null || true; cp "$E2E_DIR/orca-debug.txt" "$E2E_ARTIFACTS/orca-debug.txt" 2> /dev/null || true; cat "$E2E_DIR/heard.txt" 2> /dev/null || true; e2e_cleanup; a11y_cleanup' EXIT
 command -v orca > /dev/null || fail "Orca is not installed (scripts/install-deps.sh --test)"
 
 # The C locale, as a system without one set: English texts and the 12-hour clock.

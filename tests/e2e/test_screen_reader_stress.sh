@@ -15,7 +15,7 @@ start_a11y_bus
 [ -z "${TAVREL_STRESS_WITH_ORCA:-}" ] || start_orca
 "${ATSPI[@]}" listen > "$E2E_DIR/listener.log" 2>&1 &
 A11Y_PIDS+=($!)
-for _ in $(seq 50); do grep -q listening "$E2E_DIR/listener.log" && break; sleep 0.1; done
+wait_for 5 grep -q listening "$E2E_DIR/listener.log" || fail "the client does not listen: $(cat "$E2E_DIR/listener.log")"
 
 write_ini << 'INI'
 [Sound]
@@ -31,9 +31,10 @@ MAIN=$(wait_window_pid "$APP_PID" 10) || fail "no main window"
 
 key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 alive() { kill -0 "$APP_PID" 2> /dev/null || fail "the clock ended ($1): $(tail -n 5 "$E2E_DIR/app.log")"; }
+main_active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$MAIN" ]; }
 main_window() {
   xdotool windowactivate --sync "$MAIN" 2> /dev/null || true
-  for _ in $(seq 30); do [ "$(xdotool getactivewindow 2> /dev/null)" = "$MAIN" ] && return 0; sleep 0.1; done
+  wait_for 3 main_active && return 0
   fail "the main window cannot be activated"
 }
 # Clicks the main window's Nth blue button: 1 Settings, 2 Display Alert.
@@ -45,7 +46,8 @@ open_settings() {
   press_main 1
   alive "$1"
   SETTINGS=$(wait_window "Settings Menu" 10) || fail "no settings window ($1)"
-  sleep 0.5
+  # Taken in by the accessibility tree, which the client reads.
+  tree "Settings Menu"
 }
 close_settings() {
   key Escape
@@ -57,7 +59,7 @@ close_settings() {
 dismiss_alert() {
   local alert
   alert=$(wait_window "Time to ID!" 10) || fail "no alert window ($1)"
-  sleep 0.5
+  tree "Time to ID!"
   eval "$(xdotool getwindowgeometry --shell "$alert")"
   xdotool mousemove --window "$alert" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
   wait_window_gone "Time to ID!" 5 || fail "the alert stayed open after a click ($1)"
@@ -107,7 +109,7 @@ done
 # Quitting releases every window, the kept settings window too, with the client still reading.
 main_window
 key ctrl+q
-for _ in $(seq 100); do kill -0 "$APP_PID" 2> /dev/null || break; sleep 0.1; done
+wait_for 10 process_gone "$APP_PID" || fail "Ctrl+Q did not quit the clock"
 wait "$APP_PID" && code=0 || code=$?
 APP_PID=
 [ "$code" -eq 0 ] || fail "the clock quit with code $code: $(tail -n 5 "$E2E_DIR/app.log")"

@@ -145,8 +145,8 @@ pkg_cleanup() {
 }
 trap pkg_cleanup EXIT
 export PULSE_SERVER=unix:$pulse/native TAVREL_TEST_SINK=tavrel_deb
-for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-pactl info > /dev/null 2>&1 || fail "the user's PulseAudio did not start: $(cat "$pulse/log" 2> /dev/null)"
+pulse_answers() { pactl info > /dev/null 2>&1; }
+wait_for 5 pulse_answers || fail "the user's PulseAudio did not start: $(cat "$pulse/log" 2> /dev/null)"
 
 set_clock "2026-12-18 10:14:56"
 start_recording
@@ -159,8 +159,8 @@ want_user=$(id -un)
 [ ${#as_user[@]} -eq 0 ] || want_user=nobody
 [ "$(stat -c %U /proc/"$APP_PID")" = "$want_user" ] || fail "the clock does not run as $want_user"
 
-# The clock on screen, read back as text.
-sleep 0.5
+# The clock on screen, read back as text, once it is drawn.
+wait_drawn "$main"
 import -window "$main" "$E2E_ARTIFACTS/package-deb-main.png"
 convert "$E2E_ARTIFACTS/package-deb-main.png" -colorspace gray -negate -threshold 60% "$E2E_DIR/ocr.png"
 text=$(tesseract "$E2E_DIR/ocr.png" - -l eng 2> /dev/null)
@@ -171,7 +171,8 @@ grep -q '"Tavrel", "Tavrel"$' <<< "$wm_class" || fail "the window's class ($wm_c
 pass "the unpacked clock shows \"$(grep -oE '10:14:5[0-9] AM' <<< "$text" | head -n 1)\" and the date; its window class matches the menu entry"
 
 alert=$(wait_window "Time to ID!" 8) || fail "no alert at 10:15:00: the armed timer in $user_ini was not read"
-sleep 2.5
+# The bell heard in the recording (the check below says when it is not).
+wait_for 5 sound_heard || true
 stop_recording
 shot=$(screenshot package-deb-clock)
 onset=$(onset_after 0.1)
@@ -183,7 +184,7 @@ click_window "$alert" 100 100
 wait_window_gone "Time to ID!" 5 || fail "the alert window did not close on a click"
 click_window "$main" 200 250 # "Settings"
 settings=$(wait_window "Settings Menu" 5) || fail "\"Settings\" opened no settings window"
-sleep 0.5
+wait_drawn "$settings"
 click_window "$settings" 105 42 # the sound combo box
 sleep 0.5
 click_window "$settings" 85 197 # its "Custom WAV..." entry
@@ -261,7 +262,7 @@ INI
   APP_PID=$!
   wait_window_pid "$APP_PID" 15 > /dev/null || fail "the clock with only its dependencies' GStreamer plugins did not start"
   wait_window "Time to ID!" 8 > /dev/null || fail "no alert at 10:30:00 with only the dependencies' GStreamer plugins"
-  sleep 2.5
+  wait_for 5 sound_heard || true
   stop_recording
   [ -n "$(onset_after 0.1)" ] || fail "with only the dependencies' GStreamer plugins the alert is silent: $(tail -n 5 "$E2E_DIR/run-needed.log")"
   stop_clock
