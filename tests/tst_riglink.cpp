@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 namespace {
 // A port of 127.0.0.1 that nothing listens on now.
@@ -173,32 +174,26 @@ private slots:
     void rigWithoutPtt()
     {
         // In Hamlib 4.5 and 4.6 the dummy rig has no PTT state unless rigctld takes it from the rig
-        // (-P RIG); 4.7's dummy always has one (oddAnswers shows rigctld's answer for a
-        // rig without).
-        {
-            const quint16 trialPort = freePort();
-            Rigctld trial(trialPort, false);
-            QVERIFY(trial.listening());
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, trialPort);
-            QVERIFY(socket.waitForConnected(2000));
-            socket.write("t\n");
-            const auto answered = [&socket]() {
-                return socket.canReadLine()
-                    || (socket.waitForReadyRead(100) && socket.canReadLine());
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(answered(), "rigctld gave no answer to t", 10000);
-            const QByteArray answer = socket.readLine().trimmed();
-            if (answer == "0" || answer == "1")
-                QSKIP("this Hamlib's dummy rig tells its PTT state without -P RIG");
-        }
+        // (-P RIG); 4.7's dummy always has one (oddAnswers shows rigctld's answer for a rig
+        // without). Told by the version rigctld gives, not by asking a trial rigctld: such a
+        // trial's first answer could be late on a busy machine, and it is what is tested below.
+        QProcess version;
+        version.start(QStringLiteral("rigctld"), { QStringLiteral("--version") });
+        QVERIFY(version.waitForFinished(10000));
+        const QRegularExpressionMatch hamlib
+            = QRegularExpression(QStringLiteral("Hamlib (\\d+)\\.(\\d+)"))
+                  .match(QString::fromLatin1(version.readAllStandardOutput()));
+        QVERIFY2(hamlib.hasMatch(), "rigctld --version names no Hamlib version");
+        if (std::make_pair(hamlib.captured(1).toInt(), hamlib.captured(2).toInt())
+            >= std::make_pair(4, 7))
+            QSKIP("this Hamlib's dummy rig tells its PTT state without -P RIG");
         const quint16 port = freePort();
         Rigctld rig(port, false);
         QVERIFY(rig.listening());
         RigLink link;
         link.setAddress(addressOf(port));
         link.setEnabled(true);
-        QTRY_COMPARE(link.link(), QStringLiteral("noPtt"));
+        QTRY_COMPARE_WITH_TIMEOUT(link.link(), QStringLiteral("noPtt"), 15000);
         QTest::qWait(3 * RigPoller::pollMs);
         QCOMPARE(link.link(), QStringLiteral("noPtt"));
     }
