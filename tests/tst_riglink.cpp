@@ -20,6 +20,37 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+// A rig of the test's own on 127.0.0.1: answers each question with `answer` after `delayMs`
+// (at once for 0, never for -1), and counts the questions.
+class StandInRig
+{
+public:
+    StandInRig(const QByteArray &answer, int delayMs)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(
+            &m_server, &QTcpServer::newConnection, &m_server, [this, answer, delayMs]() {
+                QTcpSocket *socket = m_server.nextPendingConnection();
+                QObject::connect(
+                    socket, &QTcpSocket::readyRead, socket, [this, socket, answer, delayMs]() {
+                        m_questions += int(socket->readAll().count('\n'));
+                        if (delayMs == 0)
+                            socket->write(answer);
+                        else if (delayMs > 0)
+                            QTimer::singleShot(
+                                delayMs, socket, [socket, answer]() { socket->write(answer); });
+                    });
+            });
+    }
+    bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    int questions() const { return m_questions; }
+
+private:
+    QTcpServer m_server;
+    int m_questions = 0;
+};
+
 // A rigctld with the dummy rig on 127.0.0.1, with PTT (the rig's own) or without, killed however
 // the test ends.
 class Rigctld
@@ -235,30 +266,20 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(QString, link);
         QFETCH(bool, keyed);
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        int questions = 0;
-        connect(&server, &QTcpServer::newConnection, &server, [&]() {
-            QTcpSocket *socket = server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
-                questions += int(socket->readAll().count('\n'));
-                if (delayMs < 0)
-                    return;
-                QTimer::singleShot(delayMs, socket, [socket, answer]() { socket->write(answer); });
-            });
-        });
+        StandInRig rig(answer, delayMs);
+        QVERIFY(rig.listening());
         RigLink rigLink;
         QSignalSpy changes(&rigLink, &RigLink::linkChanged);
-        rigLink.setAddress(addressOf(server.serverPort()));
+        rigLink.setAddress(addressOf(rig.port()));
         rigLink.setEnabled(true);
         QTRY_COMPARE_WITH_TIMEOUT(rigLink.link(), link, 3 * RigPoller::answerTimeoutMs);
         QCOMPARE(rigLink.keyed(), keyed);
-        QVERIFY(questions >= 1);
+        QVERIFY(rig.questions() >= 1);
         // It keeps asking (after a failure, on a new connection), and while the answer stays the
         // same the link says nothing more.
-        const int asked = questions;
+        const int asked = rig.questions();
         const int changed = int(changes.count());
-        QTRY_VERIFY_WITH_TIMEOUT(questions > asked + 1, 6 * RigPoller::answerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.questions() > asked + 1, 6 * RigPoller::answerTimeoutMs);
         QCOMPARE(rigLink.link(), link);
         QCOMPARE(int(changes.count()), changed);
     }
@@ -276,24 +297,16 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(int, link);
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        int questions = 0;
-        connect(&server, &QTcpServer::newConnection, &server, [&]() {
-            QTcpSocket *socket = server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
-                questions += int(socket->readAll().count('\n'));
-                socket->write(answer);
-            });
-        });
+        StandInRig rig(answer, 0);
+        QVERIFY(rig.listening());
         RigPoller poller;
         QSignalSpy reports(&poller, &RigPoller::reported);
-        poller.start(QStringLiteral("127.0.0.1"), server.serverPort(), 7);
+        poller.start(QStringLiteral("127.0.0.1"), rig.port(), 7);
         QTRY_COMPARE(reports.count(), 1);
         QCOMPARE(reports.at(0).at(0).toInt(), 7);
         QCOMPARE(int(reports.at(0).at(1).value<RigPoller::Link>()), link);
-        const int asked = questions;
-        QTRY_VERIFY_WITH_TIMEOUT(questions > asked + 2, 8 * RigPoller::answerTimeoutMs);
+        const int asked = rig.questions();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.questions() > asked + 2, 8 * RigPoller::answerTimeoutMs);
         QCOMPARE(reports.count(), 1);
         poller.stop();
     }

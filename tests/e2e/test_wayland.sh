@@ -66,8 +66,10 @@ wait_yellow() {
   fail "$4: the yellow share stayed at $share/1000"
 }
 
+# write_stored_places [AUTO_CLOSE]: stored places and sizes of both windows, an armed 15-minute
+# timer without sound, auto-close on (or as given: true/false).
 write_stored_places() {
-  write_ini << 'INI'
+  write_ini << INI
 [MainWindow]
 mainWindowX=150
 mainWindowY=140
@@ -75,7 +77,7 @@ mainWindowWidth=400
 mainWindowHeight=360
 timerActive=true
 timerMinutes=15
-autoCloseEnabled=true
+autoCloseEnabled=${1:-true}
 audioActive=false
 
 [AlertWindow]
@@ -155,23 +157,7 @@ pass "on the kiosk shell the alert got the screen ($configured) and closed; the 
 # pointer are Weston's seat. The clock runs on X11 through Weston's XWayland, as it does there by
 # default; keys and clicks go to the test's X server, and through Weston to the clock.
 stop_weston
-write_ini << 'INI'
-[MainWindow]
-mainWindowX=150
-mainWindowY=140
-mainWindowWidth=400
-mainWindowHeight=360
-timerActive=true
-timerMinutes=15
-autoCloseEnabled=false
-audioActive=false
-
-[AlertWindow]
-alertwindowPosX=321
-alertwindowPosY=222
-alertwindowHighX=333
-alertwindowVertY=244
-INI
+write_stored_places false
 WESTON_BACKEND=x11-backend.so start_weston --xwayland
 HOST_DISPLAY=$DISPLAY
 xwayland_display() { sed -nE 's/.*xserver listening on display (:[0-9]+).*/\1/p' "$E2E_DIR/weston.log"; }
